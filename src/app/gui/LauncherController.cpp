@@ -116,9 +116,12 @@ void LauncherController::loadPreferenceButtons()
 
 void LauncherController::housekeepingTick()
 {
-    workspace::prepareWorkspace();
-    for (const auto& f : m_features)
-        f->housekeepingStep();
+    for (HousekeepingPhase phase : housekeepingPhases) {
+        if (phase == HousekeepingPhase::Workspace)
+            workspace::prepareWorkspace();
+        for (const auto& f : m_features)
+            f->housekeepingStep(phase);
+    }
 }
 
 void LauncherController::onCloseClicked()

@@ -29,8 +29,10 @@ void ConsoleLanguageFeature::load()
     showHeader(consolelang::readHeader(m_name));
 }
 
-void ConsoleLanguageFeature::housekeepingStep()
+void ConsoleLanguageFeature::housekeepingStep(HousekeepingPhase phase)
 {
+    if (phase != HousekeepingPhase::ConsoleLanguage)
+        return;
     QString chosen = m_name;
     const consolelang::LanguageHeader header = consolelang::runLanguageHousekeeping(chosen);
     if (chosen != m_name)

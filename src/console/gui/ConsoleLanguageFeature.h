@@ -19,7 +19,7 @@ public:
 
     // Start-up: the stored choice, and its header in the labels.
     void load() override;
-    void housekeepingStep() override;
+    void housekeepingStep(HousekeepingPhase phase) override;
     // The click on 选择语言文件.
     void chooseConsoleLanguage();
 
