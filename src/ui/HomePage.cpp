@@ -59,6 +59,15 @@ Controls build(QWidget* page)
                     QRect(16, 84, 100, 24));
     controls::label(counters, QStringLiteral("服务器崩溃重启次数1"), QStringLiteral("0"),
                     QRect(120, 84, 60, 24));
+    const QStringList countCaptions = {QStringLiteral("插件总数"), QStringLiteral("模组总数")};
+    const QStringList countCaptionNames = {QStringLiteral("标签插件总数"), QStringLiteral("标签模组总数")};
+    const QStringList countNames = {names::PluginCount, names::ModCount};
+    for (int i = 0; i < 2; ++i) {
+        controls::label(counters, countCaptionNames[i], countCaptions[i], QRect(16 + i * 190, 118, 80, 24));
+        controls::label(counters, countNames[i], QStringLiteral("0"), QRect(100 + i * 190, 118, 40, 24));
+        controls::label(counters, countCaptionNames[i] + QStringLiteral("单位"), QStringLiteral("个"),
+                        QRect(144 + i * 190, 118, 30, 24));
+    }
 
     // Launcher settings.
     FrameBox* launcher = controls::frame(page, QStringLiteral("外形框24"), QRect(428, 200, 398, 290));
@@ -92,6 +101,8 @@ Controls build(QWidget* page)
     c.uptimeHours = controls::require<QLabel>(page, names::UptimeHours);
     c.uptimeMinutes = controls::require<QLabel>(page, names::UptimeMinutes);
     c.crashRestarts = controls::require<QLabel>(page, names::CrashRestarts);
+    c.pluginCount = controls::require<QLabel>(page, names::PluginCount);
+    c.modCount = controls::require<QLabel>(page, names::ModCount);
     c.autostart = controls::require<FlatButton>(page, names::Autostart);
     c.easing = controls::require<FlatButton>(page, names::Easing);
     c.title = controls::require<QLineEdit>(page, names::Title);

@@ -20,6 +20,8 @@ inline const QString ChooseLanguage = QStringLiteral("选择语言文件");
 inline const QString UptimeHours = QStringLiteral("运行小时");
 inline const QString UptimeMinutes = QStringLiteral("运行分钟");
 inline const QString CrashRestarts = QStringLiteral("服务器崩溃重启次数1");
+inline const QString PluginCount = QStringLiteral("插件统计");
+inline const QString ModCount = QStringLiteral("模组统计");
 inline const QString Autostart = QStringLiteral("超级按钮39");
 inline const QString Easing = QStringLiteral("超级按钮64");
 inline const QString Title = QStringLiteral("编辑框17");
@@ -33,6 +35,8 @@ struct Controls {
     QLabel* uptimeHours = nullptr;
     QLabel* uptimeMinutes = nullptr;
     QLabel* crashRestarts = nullptr;
+    QLabel* pluginCount = nullptr; // the plugin inventory keeps it
+    QLabel* modCount = nullptr;    // the mod inventory keeps it
     FlatButton* autostart = nullptr;
     FlatButton* easing = nullptr;
     QLineEdit* title = nullptr;
