@@ -34,6 +34,13 @@ FileRead readFile(const QString& path, qint64 maxBytes = std::numeric_limits<qin
 // The whole content of a file, or an empty array when it is missing or unreadable.
 QByteArray readWholeFile(const QString& path);
 
+// Appends `bytes` to the end of a file, created when missing; `separator` goes before them when the
+// file already holds something (a log whose last line has no line end). Links follow the rules of a
+// rewrite, except that a link leaving the run directory is refused rather than replaced: a log is
+// never swapped for an empty one. A write that fails part-way is cut back off, so the file never ends
+// in half a line. False when nothing was appended.
+bool appendToFile(const QString& path, const QByteArray& bytes, const QByteArray& separator = {});
+
 // Creates `folder` and its missing parents. Under the run directory, a folder reached through a link
 // that leaves the run directory is neither created nor accepted: false.
 bool makeFolders(const QString& folder);

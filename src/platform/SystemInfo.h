@@ -11,9 +11,17 @@ namespace sysinfo {
 qint64 freeMemoryMb();
 qint64 freeMemoryMb(const QString& meminfoPath);
 
-// Installed physical memory in MB (MemTotal, rounded to the nearest MB); 0 when unreadable.
+// Installed physical memory in MB (MemTotal, whole MB, rounded down); 0 when unreadable.
 qint64 totalMemoryMb();
 qint64 totalMemoryMb(const QString& meminfoPath);
+
+// The first line of /proc/stat ("cpu  user nice system idle iowait irq softirq steal ..."): the time
+// all processors together have spent in each state since boot. Empty when it cannot be read.
+QByteArray systemCpuTimesLine();
+
+// /proc/<pid>/stat and /proc/<pid>/status of a process; empty when the process is gone.
+QByteArray processStatText(qint64 pid);
+QByteArray processStatusText(qint64 pid);
 
 // True when the machine the launcher runs on is a 64-bit system (uname's machine name).
 bool isSixtyFourBitMachine(const QString& machine);

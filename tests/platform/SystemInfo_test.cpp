@@ -29,9 +29,12 @@ private slots:
         QTest::newRow("typical") << QByteArray("MemTotal:       24683612 kB\nMemFree:        24097756 kB\n"
                                                "MemAvailable:   24312932 kB\nBuffers:            3500 kB\n")
                                  << qint64(23743) << qint64(24105);
-        // 1536 kB is 1.5 MB: nearest rounds up; 1535 kB rounds down.
+        // 1536 kB is 1.5 MB: the free memory rounds to the nearest MB.
         QTest::newRow("half rounds up")
             << QByteArray("MemTotal: 1535 kB\nMemAvailable: 1536 kB\n") << qint64(2) << qint64(1);
+        // The total is whole megabytes, rounded down: 1048575 kB is 1023.999 MB.
+        QTest::newRow("total rounds down")
+            << QByteArray("MemTotal: 1048575 kB\nMemAvailable: 1048575 kB\n") << qint64(1024) << qint64(1023);
         QTest::newRow("old kernel without MemAvailable")
             << QByteArray("MemTotal: 2097152 kB\nMemFree: 1048576 kB\n") << qint64(1024) << qint64(2048);
         QTest::newRow("MemAvailableX is another key")

@@ -2,11 +2,13 @@
 
 #include "app/Workspace.h"
 #include "console/gui/ConsoleLanguageFeature.h"
+#include "monitor/gui/StatusPanelFeature.h"
 #include "players/gui/PlayersFeature.h"
 #include "server/ServerRuntime.h"
 #include "server/gui/ConsoleFeature.h"
 #include "server/gui/LaunchSettingsFeature.h"
 #include "settings/Settings.h"
+#include "tasks/gui/TasksFeature.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Navigation.h"
@@ -27,10 +29,8 @@ template <typename T> std::unique_ptr<Feature> make(const FeatureContext& contex
 const QList<FeatureFactory>& featureTable()
 {
     static const QList<FeatureFactory> table = {
-        make<ConsoleFeature>,
-        make<LaunchSettingsFeature>,
-        make<ConsoleLanguageFeature>,
-        make<PlayersFeature>,
+        make<ConsoleFeature>, make<LaunchSettingsFeature>, make<ConsoleLanguageFeature>,
+        make<PlayersFeature>, make<TasksFeature>,          make<StatusPanelFeature>,
     };
     return table;
 }
@@ -116,12 +116,16 @@ void LauncherController::loadPreferenceButtons()
 
 void LauncherController::housekeepingTick()
 {
-    for (HousekeepingPhase phase : housekeepingPhases) {
-        if (phase == HousekeepingPhase::Workspace)
-            workspace::prepareWorkspace();
-        for (const auto& f : m_features)
-            f->housekeepingStep(phase);
-    }
+    for (HousekeepingPhase phase : housekeepingPhases)
+        runHousekeepingPhase(phase);
+}
+
+void LauncherController::runHousekeepingPhase(HousekeepingPhase phase)
+{
+    if (phase == HousekeepingPhase::Workspace)
+        workspace::prepareWorkspace();
+    for (const auto& f : m_features)
+        f->housekeepingStep(phase);
 }
 
 void LauncherController::onCloseClicked()

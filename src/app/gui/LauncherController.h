@@ -45,7 +45,10 @@ public:
     // Runs the features' shutdown steps, gives a running server its graceful stop, then ends the
     // program with exit code 0 (runs once).
     void shutdownLauncher();
+    // One beat of 时钟1: every phase in its order.
     void housekeepingTick();
+    // One phase of the beat, for every feature that takes part (the benchmark times them one by one).
+    void runHousekeepingPhase(HousekeepingPhase phase);
 
 private:
     void connectPreferences();

@@ -173,6 +173,32 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
     return true;
 }
 
+bool appendToFile(const QString& path, const QByteArray& bytes, const QByteArray& separator)
+{
+    QString target;
+    if (!resolveWriteTarget(path, &target))
+        return false;
+    // O_NOFOLLOW: the resolved target is a link only when that link leaves the run directory.
+    const int fd = ::open(native(target).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const QByteArray out = st.st_size > 0 ? separator + bytes : bytes;
+    bool ok = writeAll(fd, out) && ::fsync(fd) == 0;
+    if (!ok) {
+        // Cuts a partial write back off; should even that fail, the file keeps it.
+        const int cut = ::ftruncate(fd, st.st_size);
+        Q_UNUSED(cut);
+    }
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
 FileRead readFile(const QString& path, qint64 maxBytes)
 {
     FileRead result;

@@ -55,12 +55,46 @@ qint64 freeMemoryMb()
 
 qint64 totalMemoryMb(const QString& meminfoPath)
 {
-    return kilobytesToRoundedMb(meminfoKilobytes(meminfoPath, "MemTotal"));
+    // The byte count shifted right by 20: whole megabytes, as the status panel shows them.
+    const qint64 kb = meminfoKilobytes(meminfoPath, "MemTotal");
+    return kb < 0 ? 0 : kb >> 10;
 }
 
 qint64 totalMemoryMb()
 {
     return totalMemoryMb(QStringLiteral("/proc/meminfo"));
+}
+
+QByteArray systemCpuTimesLine()
+{
+    QFile file(QStringLiteral("/proc/stat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readLine(4096);
+}
+
+namespace {
+
+QByteArray readProcessFile(qint64 pid, const char* name)
+{
+    if (pid <= 0)
+        return {};
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace
+
+QByteArray processStatText(qint64 pid)
+{
+    return readProcessFile(pid, "stat");
+}
+
+QByteArray processStatusText(qint64 pid)
+{
+    return readProcessFile(pid, "status");
 }
 
 bool isSixtyFourBitMachine(const QString& machine)

@@ -1,0 +1,103 @@
+#include "tasks/TaskScheduler.h"
+
+#include "tasks/TaskFile.h"
+
+#include <QFile>
+
+TaskScheduler::TaskScheduler(Server server, QString taskFilePath, QString logFolder, QObject* parent)
+    : QObject(parent), m_server(std::move(server)), m_filePath(std::move(taskFilePath)),
+      m_log(std::move(logFolder))
+{
+}
+
+void TaskScheduler::load()
+{
+    m_tasks = taskfile::load(m_filePath);
+    m_changed = false;
+    emit listChanged();
+}
+
+void TaskScheduler::addTask(const QString& command, const QString& interval, const QString& note)
+{
+    ScheduledTask task{command, interval, note, 0};
+    task.secondsLeft = tasks::fullCountdown(task);
+    m_tasks.append(task);
+    m_changed = true;
+    emit listChanged();
+}
+
+bool TaskScheduler::removeTask(int row)
+{
+    if (row < 0 || row >= m_tasks.size())
+        return false;
+    m_tasks.removeAt(row);
+    QFile::remove(m_filePath);
+    m_changed = true;
+    emit listChanged();
+    return true;
+}
+
+void TaskScheduler::setSecondsLeft(int row, qint64 seconds)
+{
+    if (row < 0 || row >= m_tasks.size())
+        return;
+    m_tasks[row].secondsLeft = seconds;
+    emit countdownsChanged();
+}
+
+void TaskScheduler::tick(const QDateTime& now)
+{
+    saveIfChanged();
+    if (m_logFailing)
+        noteLogResult(m_log.retryPending());
+    if (!m_server.isRunning())
+        return;
+    runDue(now);
+    emit countdownsChanged();
+}
+
+// The file follows the list only when the list changed: it is never rewritten once a second.
+void TaskScheduler::saveIfChanged()
+{
+    if (!m_changed)
+        return;
+    if (m_tasks.isEmpty()) {
+        m_changed = false;
+        return;
+    }
+    if (taskfile::save(m_filePath, m_tasks)) {
+        m_changed = false;
+        m_saveFailing = false;
+        return;
+    }
+    // Kept as changed: the next tick tries again. Said once, not every second.
+    if (!m_saveFailing)
+        emit saveFailed(m_filePath);
+    m_saveFailing = true;
+}
+
+void TaskScheduler::runDue(const QDateTime& now)
+{
+    for (ScheduledTask& task : m_tasks) {
+        if (task.secondsLeft != 0) {
+            --task.secondsLeft;
+            continue;
+        }
+        task.secondsLeft = tasks::fullCountdown(task);
+        noteLogResult(m_log.append(now, task.command, task.note));
+        if (task.command == tasks::RestartCommand) {
+            m_server.restart();
+            return;
+        }
+        m_server.sendCommand(task.command);
+    }
+}
+
+void TaskScheduler::noteLogResult(bool written)
+{
+    if (!written && !m_logFailing)
+        emit logWriteFailed(m_log.pendingPath());
+    else if (written && m_logFailing)
+        emit logWriteRecovered();
+    m_logFailing = !written;
+}
