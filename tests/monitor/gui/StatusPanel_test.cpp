@@ -135,20 +135,26 @@ private slots:
         control<QLineEdit>(u"编辑框2"_s)->setText(u"30"_s);
         ServerRuntime& runtime = m_launcher->runtime();
         runtime.launch();
-        QTRY_VERIFY_WITH_TIMEOUT(runtime.isRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(runtime.isRunning() && runtime.isStartupDone(), 20000);
 
+        // A point a tick, once the machine's counters have moved since the last one.
+        auto* graph = control<LoadGraph>(u"服务器负载曲线"_s);
         m_launcher->housekeepingTick();
-        m_launcher->housekeepingTick();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                m_launcher->housekeepingTick();
+                return graph->pointCount() == 2;
+            },
+            5000));
         // A JVM holds far more than 1 MB resident.
         QVERIFY2(text(u"服务器内存占用"_s).toLongLong() > 1, qPrintable(text(u"服务器内存占用"_s)));
         QVERIFY(text(u"服务器CPU使用率"_s).contains(u'.'));
-        QCOMPARE(control<LoadGraph>(u"服务器负载曲线"_s)->pointCount(), 2);
 
         runtime.stop();
         QTRY_VERIFY_WITH_TIMEOUT(!runtime.isRunning(), 20000);
         m_launcher->housekeepingTick();
         QCOMPARE(text(u"服务器内存占用"_s), u"0"_s);
-        QCOMPARE(control<LoadGraph>(u"服务器负载曲线"_s)->pointCount(), 0);
+        QCOMPARE(graph->pointCount(), 0);
     }
 };
 

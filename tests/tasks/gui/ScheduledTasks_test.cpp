@@ -53,7 +53,7 @@ class ScheduledTasksTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<LauncherController> m_launcher;
-    QStringList m_boxes; // "title|text" of every box shown, each answered at once
+    QStringList m_boxes; // "title|text|kind" of every box shown, each answered at once
 
     template <typename T = QWidget> T* control(const QString& name)
     {
@@ -79,7 +79,8 @@ private:
     {
         boxes::setBoxShownHook([this, caption](QWidget* box) {
             m_boxes << box->findChild<QLabel*>(u"标签1"_s)->text() + u'|' +
-                           box->findChild<QLabel*>(u"标签2"_s)->text();
+                           box->findChild<QLabel*>(u"标签2"_s)->text() + u'|' +
+                           box->property("infoKind").toString();
             boxes::pressButton(box, caption);
         });
     }
@@ -114,10 +115,9 @@ private slots:
         click(u"超级按钮49"_s);
         fillForm(u"save-all"_s, u"4.5"_s);
         click(u"超级按钮49"_s);
-        QCOMPARE(m_boxes,
-                 (QStringList{u"计划任务|执行指令不能为空"_s, u"计划任务|执行时间过小，最小不能低于3分钟"_s,
-                              u"计划任务|执行时间只能是整数分钟"_s}));
-        QCOMPARE(boxes::lastInfoKind(), 2);
+        QCOMPARE(m_boxes, (QStringList{u"计划任务|执行指令不能为空|2"_s,
+                                       u"计划任务|执行时间过小，最小不能低于3分钟|2"_s,
+                                       u"计划任务|执行时间只能是整数分钟|2"_s}));
         QCOMPARE(list()->topLevelItemCount(), 0);
 
         // The note holds 20 GBK bytes: a Chinese character counts two.
@@ -171,8 +171,7 @@ private slots:
 
         answerBoxes(u"确定"_s);
         click(u"超级按钮32"_s);
-        QCOMPARE(m_boxes, QStringList{u"计划任务|请选择一个任务"_s});
-        QCOMPARE(boxes::lastInfoKind(), 3);
+        QCOMPARE(m_boxes, QStringList{u"计划任务|请选择一个任务|3"_s});
 
         boxes::setBoxShownHook(nullptr);
         list()->setCurrentItem(list()->topLevelItem(0));
