@@ -31,8 +31,13 @@ bool TaskScheduler::removeTask(int row)
     if (row < 0 || row >= m_tasks.size())
         return false;
     m_tasks.removeAt(row);
-    QFile::remove(m_filePath);
     m_changed = true;
+    // The remaining tasks replace the file at once, in one atomic write: a launcher that ends before
+    // the next tick has not lost them. With none left the file goes.
+    if (m_tasks.isEmpty())
+        QFile::remove(m_filePath);
+    else
+        saveIfChanged();
     emit listChanged();
     return true;
 }

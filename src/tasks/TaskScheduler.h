@@ -35,8 +35,8 @@ public:
     void load();
     // A task the form has accepted; it is saved at the next tick.
     void addTask(const QString& command, const QString& interval, const QString& note);
-    // Removes a task and the task file at once; the next tick writes the file again from the tasks
-    // left, and with none left it stays absent. False for a row that does not exist.
+    // Removes a task; the file holds the tasks left at once, and with none left it is removed (an
+    // absent file loads as no tasks). False for a row that does not exist.
     bool removeTask(int row);
 
     // One tick of 时钟5: saves a changed list, then, while the server runs, counts down and runs.

@@ -76,6 +76,45 @@ private slots:
         QCOMPARE(readWholeFile(file), QByteArray("new"));
     }
 
+    // A log is appended to: the separator only between lines, never through a link that leaves the run
+    // directory (refused, not replaced: the log outside keeps its bytes), and a write that runs out of
+    // room part-way is cut back off.
+    void appendsStayInsideAndWhole()
+    {
+        QTemporaryDir run;
+        QTemporaryDir out;
+        rundir::setOverride(run.path());
+        const QString log = run.filePath(QStringLiteral("panel/task-logs/2026-1-5.txt"));
+        QVERIFY(makeFolders(QFileInfo(log).path()));
+        QVERIFY(appendToFile(log, "one", "\r\n"));
+        QVERIFY(appendToFile(log, "two", "\r\n"));
+        QCOMPARE(readWholeFile(log), QByteArray("one\r\ntwo"));
+
+        writeRaw(out.filePath(QStringLiteral("log.txt")), "outside");
+        const QString linked = run.filePath(QStringLiteral("panel/task-logs/linked.txt"));
+        QVERIFY(QFile::link(out.filePath(QStringLiteral("log.txt")), linked));
+        QVERIFY(!appendToFile(linked, "x", "\r\n"));
+        QCOMPARE(readWholeFile(out.filePath(QStringLiteral("log.txt"))), QByteArray("outside"));
+        const QString inside = run.filePath(QStringLiteral("panel/task-logs/inside.txt"));
+        QVERIFY(QFile::link(log, inside));
+        QVERIFY(appendToFile(inside, "three", "\r\n"));
+        QCOMPARE(readWholeFile(log), QByteArray("one\r\ntwo\r\nthree"));
+
+        SmallFileSystem fs;
+        if (!fs.isMounted())
+            QSKIP(qPrintable(fs.error()));
+        const QString full = fs.filePath(QStringLiteral("log.txt"));
+        writeRaw(full, "old");
+        QVERIFY(fs.fill());
+        QFile filler(fs.filePath(QStringLiteral(".filler")));
+        QVERIFY(filler.resize(filler.size() - 16 * 1024)); // room for part of the line only
+        QVERIFY(!appendToFile(full, QByteArray(256 * 1024, 'x'), "\r\n"));
+        QCOMPARE(readWholeFile(full), QByteArray("old"));
+        QVERIFY(filler.remove());
+        QVERIFY(appendToFile(full, "new", "\r\n"));
+        QCOMPARE(readWholeFile(full), QByteArray("old\r\nnew"));
+    }
+
     // panel/velk.ini as a link: where it points ("OUT/" is a folder beside the run directory, whose
     // velk.ini must keep its bytes), and which file holds the written value afterwards.
     void linksNeverLeadAWriteOutside_data()

@@ -230,10 +230,10 @@ private slots:
         run(*scheduler, 3);
         QVERIFY(!QFile::exists(filePath())); // unchanged list: nothing written
 
+        // Deleting rewrites the file at once with the tasks left; the last one removes it.
         QVERIFY(scheduler->removeTask(0));
-        QVERIFY(!QFile::exists(filePath()));
-        run(*scheduler, 1);
         QCOMPARE(taskfile::load(filePath()).size(), 1);
+        QCOMPARE(taskfile::load(filePath()).first().command, u"save-all"_s);
         QVERIFY(scheduler->removeTask(0));
         QVERIFY(!scheduler->removeTask(0));
         run(*scheduler, 2);

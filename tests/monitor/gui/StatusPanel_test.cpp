@@ -1,10 +1,10 @@
 #include "app/gui/LauncherController.h"
 #include "config/ServerProperties.h"
+#include "gui/DemoServerSetup.h"
 #include "monitor/gui/LoadGraph.h"
 #include "monitor/gui/StatusPanelFeature.h"
 #include "platform/RunDirectory.h"
 #include "platform/SystemInfo.h"
-#include "server/JavaDiscovery.h"
 #include "server/ServerRuntime.h"
 #include "ui/MainWindow.h"
 #include "ui/widgets/Controls.h"
@@ -12,9 +12,7 @@
 #include "ui/widgets/PictureBox.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QTabWidget>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -118,21 +116,9 @@ private slots:
     // While the server runs, its own memory and CPU share show beside the host's, with a graph.
     void showsTheServerProcess()
     {
-        const JavaInfo java = discoverJava();
-        QVERIFY2(!java.binFolder.isEmpty(), "no Java runtime (openjdk-17-jdk-headless)");
         QDir().mkpath(rundir::join(u"panel/server"_s));
-        QVERIFY(QFile::copy(QStringLiteral(VELK_DEMO_SERVER_JAR),
-                            rundir::join(u"panel/server/demo-server.jar"_s)));
-        m_launcher->housekeepingTick();
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        const QString port = QString::number(probe.serverPort());
-        probe.close();
-        serverprops::writeServerProperty(u"server-port"_s, port);
-        control<QLineEdit>(u"编辑框3"_s)->setText(java.binFolder + u"java"_s);
-        control<QLineEdit>(u"编辑框5"_s)->setText(u"256"_s);
-        control<QLineEdit>(u"编辑框4"_s)->setText(u"demo-server.jar"_s);
-        control<QLineEdit>(u"编辑框2"_s)->setText(u"30"_s);
+        const QString problem = prepareDemoServer(*m_launcher);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         ServerRuntime& runtime = m_launcher->runtime();
         runtime.launch();
         QTRY_VERIFY_WITH_TIMEOUT(runtime.isRunning() && runtime.isStartupDone(), 20000);

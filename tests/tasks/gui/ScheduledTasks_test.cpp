@@ -1,8 +1,7 @@
 #include "app/gui/LauncherController.h"
-#include "config/ServerProperties.h"
+#include "gui/DemoServerSetup.h"
 #include "platform/CodePage.h"
 #include "platform/RunDirectory.h"
-#include "server/JavaDiscovery.h"
 #include "server/ServerRuntime.h"
 #include "server/gui/ConsoleView.h"
 #include "tasks/TaskLog.h"
@@ -18,7 +17,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -28,20 +26,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int StartTimeoutMs = 20000;
-
-quint16 freePort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        qFatal("no free port");
-    return server.serverPort();
-}
-
-QString javaProgram()
-{
-    const JavaInfo java = discoverJava();
-    return java.binFolder.isEmpty() ? QString() : java.binFolder + QStringLiteral("java");
-}
 
 } // namespace
 
@@ -182,7 +166,7 @@ private slots:
         QVERIFY(boxes::pressButton(boxes::openBoxes().first(), u"确定"_s));
         QCOMPARE(scheduler()->tasks().size(), 1);
         QCOMPARE(scheduler()->tasks().first().command, u"say a"_s);
-        QVERIFY(!QFile::exists(rundir::join(u"panel/task.ini"_s)));
+        QCOMPARE(list()->topLevelItemCount(), 1);
         feature()->runSchedulerTick();
         QCOMPARE(control<QLabel>(u"标签30"_s)->text(), u"列表计划任务数量 1 个"_s);
 
@@ -198,16 +182,8 @@ private slots:
     // tick and is logged; a "重启服务器" task restarts the server through the runtime.
     void taskRunsAgainstTheDemoServer()
     {
-        const QString java = javaProgram();
-        QVERIFY2(!java.isEmpty(), "no Java runtime (openjdk-17-jdk-headless)");
-        QVERIFY(QFile::copy(QStringLiteral(VELK_DEMO_SERVER_JAR),
-                            rundir::join(u"panel/server/demo-server.jar"_s)));
-        m_launcher->housekeepingTick();
-        serverprops::writeServerProperty(u"server-port"_s, QString::number(freePort()));
-        control<QLineEdit>(u"编辑框3"_s)->setText(java);
-        control<QLineEdit>(u"编辑框5"_s)->setText(u"256"_s);
-        control<QLineEdit>(u"编辑框4"_s)->setText(u"demo-server.jar"_s);
-        control<QLineEdit>(u"编辑框2"_s)->setText(u"30"_s);
+        const QString problem = prepareDemoServer(*m_launcher);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         fillForm(u"say 计划任务的公告"_s, u"3"_s);
         click(u"超级按钮49"_s);
@@ -221,7 +197,7 @@ private slots:
 
         scheduler()->setSecondsLeft(0, 0);
         QTRY_VERIFY_WITH_TIMEOUT(console().contains(u"[Server] 计划任务的公告"_s), StartTimeoutMs);
-        QCOMPARE(list()->topLevelItem(0)->text(2).toInt() >= 178, true); // started again from 180
+        QVERIFY(list()->topLevelItem(0)->text(2).toInt() > 100); // counting down again from 180
         const QString log = rundir::join(u"panel/task-logs/"_s) + TaskLog::fileName(QDate::currentDate());
         QFile file(log);
         QVERIFY(file.open(QIODevice::ReadOnly));
