@@ -66,7 +66,8 @@ TasksFeature::TasksFeature(const FeatureContext& context)
         DeleteActionOrder, boxes::MatchOn::Text, DeleteQuestion, [this](QWidget*) { deleteSelectedTask(); },
         this);
 
-    m_timer = new QTimer(this);
+    // On the page, where the other pages keep their timers, so that it is found by its name.
+    m_timer = new QTimer(context.window.page(PageIndex));
     m_timer->setObjectName(QStringLiteral("时钟5"));
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, &TasksFeature::runSchedulerTick);
