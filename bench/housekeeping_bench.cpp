@@ -1,16 +1,25 @@
 // Measures the once-a-second housekeeping beat (时钟1) of the real launcher, built in this process
 // under the offscreen platform with every feature of the feature table: the time of one
-// housekeepingTick() (median over many ticks, goal under 2 ms) and of each phase on its own.
-// The launcher's idle CPU with the server stopped comes from launcher_bench.
+// housekeepingTick() (median over many ticks, goal under 2 ms) and of each phase on its own, with
+// the server stopped; then the tick again while the demo server runs under the real JVM (the status
+// panel reads the server process's own figures then). The launcher's idle CPU with the server
+// stopped comes from launcher_bench.
 //
 //   build/bench/housekeeping_bench [--ticks N]
 #include "app/gui/LauncherController.h"
+#include "config/ServerProperties.h"
 #include "platform/RunDirectory.h"
+#include "server/JavaDiscovery.h"
+#include "server/ServerRuntime.h"
 #include "ui/MainWindow.h"
+#include "ui/widgets/Controls.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -59,6 +68,53 @@ Spread spread(QList<qint64> nanoseconds)
             ms(nanoseconds.last())};
 }
 
+QList<qint64> timeTicks(LauncherController& launcher, int ticks)
+{
+    QList<qint64> times;
+    QElapsedTimer timer;
+    for (int i = 0; i < ticks; ++i) {
+        timer.start();
+        launcher.housekeepingTick();
+        times.append(timer.nsecsElapsed());
+        QCoreApplication::processEvents(); // repaints what the tick changed, as the event loop would
+    }
+    return times;
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition() && waited.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return condition();
+}
+
+// Starts the demo server through the launch fields, as the operator would; false when it cannot.
+bool startDemoServer(LauncherController& launcher)
+{
+    const JavaInfo java = discoverJava();
+    const QString jar = rundir::join(QStringLiteral("panel/server/demo-server.jar"));
+    if (java.binFolder.isEmpty() || !QFile::copy(QStringLiteral(VELK_DEMO_SERVER_JAR), jar))
+        return false;
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return false;
+    const QString port = QString::number(probe.serverPort());
+    probe.close();
+    serverprops::writeServerProperty(QStringLiteral("server-port"), port);
+    const QList<std::pair<QString, QString>> fields = {
+        {QStringLiteral("编辑框3"), java.binFolder + QStringLiteral("java")},
+        {QStringLiteral("编辑框5"), QStringLiteral("256")},
+        {QStringLiteral("编辑框4"), QStringLiteral("demo-server.jar")},
+        {QStringLiteral("编辑框2"), QStringLiteral("30")}};
+    for (const auto& [name, text] : fields)
+        controls::require<QLineEdit>(launcher.window(), name)->setText(text);
+    ServerRuntime& runtime = launcher.runtime();
+    runtime.launch();
+    return waitFor([&runtime] { return runtime.isRunning() && runtime.isStartupDone(); }, 30000);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -83,18 +139,11 @@ int main(int argc, char* argv[])
     for (int i = 0; i < 20; ++i)
         launcher.housekeepingTick();
 
-    QList<qint64> whole;
-    QElapsedTimer timer;
-    for (int i = 0; i < ticks; ++i) {
-        timer.start();
-        launcher.housekeepingTick();
-        whole.append(timer.nsecsElapsed());
-        QCoreApplication::processEvents(); // repaints what the tick changed, as the event loop would
-    }
-    const Spread total = spread(whole);
+    const Spread total = spread(timeTicks(launcher, ticks));
     std::printf("housekeepingTick: median %.3f ms, p90 %.3f ms, max %.3f ms (%d ticks, server stopped)\n",
                 total.median, total.p90, total.max, ticks);
 
+    QElapsedTimer timer;
     for (HousekeepingPhase phase : housekeepingPhases) {
         QList<qint64> times;
         for (int i = 0; i < std::min(ticks, 500); ++i) {
@@ -105,5 +154,17 @@ int main(int argc, char* argv[])
         const Spread s = spread(times);
         std::printf("  %-18s median %.3f ms, p90 %.3f ms\n", phaseName(phase), s.median, s.p90);
     }
+
+    if (!startDemoServer(launcher)) {
+        std::printf("housekeepingTick with the server running: not measured (no Java or demo server)\n");
+        return 0;
+    }
+    const int runningTicks = std::min(ticks, 500);
+    const Spread running = spread(timeTicks(launcher, runningTicks));
+    std::printf(
+        "housekeepingTick: median %.3f ms, p90 %.3f ms, max %.3f ms (%d ticks, demo server running)\n",
+        running.median, running.p90, running.max, runningTicks);
+    launcher.runtime().stop();
+    waitFor([&launcher] { return !launcher.runtime().isRunning(); }, 30000);
     return 0;
 }
