@@ -7,19 +7,14 @@
 //
 //   build/bench/housekeeping_bench [--ticks N]
 #include "app/gui/LauncherController.h"
-#include "config/ServerProperties.h"
+#include "gui/DemoServerSetup.h"
 #include "platform/RunDirectory.h"
-#include "server/JavaDiscovery.h"
 #include "server/ServerRuntime.h"
 #include "ui/MainWindow.h"
-#include "ui/widgets/Controls.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QLineEdit>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -93,23 +88,8 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
 // Starts the demo server through the launch fields, as the operator would; false when it cannot.
 bool startDemoServer(LauncherController& launcher)
 {
-    const JavaInfo java = discoverJava();
-    const QString jar = rundir::join(QStringLiteral("panel/server/demo-server.jar"));
-    if (java.binFolder.isEmpty() || !QFile::copy(QStringLiteral(VELK_DEMO_SERVER_JAR), jar))
+    if (!prepareDemoServer(launcher).isEmpty())
         return false;
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return false;
-    const QString port = QString::number(probe.serverPort());
-    probe.close();
-    serverprops::writeServerProperty(QStringLiteral("server-port"), port);
-    const QList<std::pair<QString, QString>> fields = {
-        {QStringLiteral("编辑框3"), java.binFolder + QStringLiteral("java")},
-        {QStringLiteral("编辑框5"), QStringLiteral("256")},
-        {QStringLiteral("编辑框4"), QStringLiteral("demo-server.jar")},
-        {QStringLiteral("编辑框2"), QStringLiteral("30")}};
-    for (const auto& [name, text] : fields)
-        controls::require<QLineEdit>(launcher.window(), name)->setText(text);
     ServerRuntime& runtime = launcher.runtime();
     runtime.launch();
     return waitFor([&runtime] { return runtime.isRunning() && runtime.isStartupDone(); }, 30000);
