@@ -1,7 +1,9 @@
 #include "app/gui/LauncherController.h"
 
 #include "app/Workspace.h"
+#include "config/gui/ConfigFeature.h"
 #include "console/gui/ConsoleLanguageFeature.h"
+#include "extensions/gui/ExtensionsFeature.h"
 #include "players/gui/PlayersFeature.h"
 #include "server/ServerRuntime.h"
 #include "server/gui/ConsoleFeature.h"
@@ -27,10 +29,8 @@ template <typename T> std::unique_ptr<Feature> make(const FeatureContext& contex
 const QList<FeatureFactory>& featureTable()
 {
     static const QList<FeatureFactory> table = {
-        make<ConsoleFeature>,
-        make<LaunchSettingsFeature>,
-        make<ConsoleLanguageFeature>,
-        make<PlayersFeature>,
+        make<ConsoleFeature>, make<LaunchSettingsFeature>, make<ConsoleLanguageFeature>,
+        make<PlayersFeature>, make<ExtensionsFeature>,     make<ConfigFeature>,
     };
     return table;
 }
