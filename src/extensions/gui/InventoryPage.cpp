@@ -74,7 +74,9 @@ Controls build(QWidget* page, const Wording& w)
                     QRect(20, 410, 804, 24));
 
     const auto button = [page](const QString& name, const QString& text, int column) {
-        return controls::button(page, name, text, QRect(20 + column * 130, 450, 120, 34));
+        FlatButton* b = controls::button(page, name, text, QRect(20 + column * 130, 450, 120, 34));
+        b->setBackgroundColor(QColor(245, 245, 245));
+        return b;
     };
     c.enable = button(w.enable, QStringLiteral("启用") + w.word, 0);
     c.disable = button(w.disable, QStringLiteral("停用") + w.word, 1);
