@@ -1,14 +1,12 @@
 #include "config/ServerProperties.h"
 #include "core/TestFiles.h"
+#include "gui/DemoRun.h"
 #include "gui/LauncherClient.h"
 #include "platform/AtomicFile.h"
-#include "platform/CodePage.h"
-#include "server/JavaDiscovery.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,20 +16,7 @@ class ServerFilesTest : public QObject {
     Q_OBJECT
 
 private:
-    static constexpr int Timeout = 60000;
-
-    static bool waitFor(LauncherClient& launcher, const QString& command, const QString& part, QString* last)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < Timeout) {
-            *last = launcher.value(command);
-            if (last->contains(part))
-                return true;
-            launcher.send(QStringLiteral("wait 100"));
-        }
-        return false;
-    }
+    static constexpr int Timeout = demorun::Timeout;
 
     // The newest box as "title|text|kind", answered with 确定.
     static QString answerBox(LauncherClient& launcher)
@@ -48,26 +33,6 @@ private:
         const QStringList box = open->first();
         launcher.send(QStringLiteral("answer 确定"));
         return box.value(1) + u'|' + box.value(2) + u'|' + box.value(3);
-    }
-
-    static void prepareDemo(const QString& dir)
-    {
-        const JavaInfo java = discoverJava();
-        QVERIFY2(!java.binFolder.isEmpty(), "a Java runtime is required");
-        QVERIFY(QDir().mkpath(dir + QStringLiteral("/download")));
-        QVERIFY(QDir().mkpath(dir + QStringLiteral("/panel/server")));
-        QVERIFY(QFile::copy(QStringLiteral(VELK_DEMO_SERVER_JAR),
-                            dir + QStringLiteral("/panel/server/demo-server.jar")));
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        writeRaw(dir + QStringLiteral("/panel/server/server.properties"),
-                 serverprops::defaultTemplate().replace(
-                     "server-port=25565", "server-port=" + QByteArray::number(probe.serverPort())));
-        writeRaw(dir + QStringLiteral("/panel/server.ini"),
-                 codepage::toGbk(
-                     QStringLiteral("[服务器数据]\r\nJava路径=%1java\r\n核心=demo-server.jar\r\n内存=256\r\n"
-                                    "自动保存=3\r\n聊天名称=&f后台\r\n后置参数=\r\n")
-                         .arg(java.binFolder)));
     }
 
 private slots:
@@ -98,7 +63,7 @@ private slots:
     {
         QTemporaryDir root;
         const QString dir = root.filePath(QStringLiteral("run"));
-        prepareDemo(dir);
+        demorun::prepareRunDirectory(dir, demorun::freePort());
         const QString jar = root.filePath(QStringLiteral("desktop/hello.jar"));
         writeRaw(jar, "plugin bytes");
         LauncherClient launcher;
@@ -107,12 +72,12 @@ private slots:
         QCOMPARE(launcher.send(QStringLiteral("click 超级按钮3")).line, QStringLiteral("ok"));
         QCOMPARE(launcher.send(QStringLiteral("click 超级按钮16")).line, QStringLiteral("ok"));
         QString last;
-        QVERIFY2(
-            waitFor(launcher, QStringLiteral("get 超级编辑框2"), QStringLiteral("已开服，耗时 ["), &last),
-            qPrintable(last));
-        QVERIFY2(
-            waitFor(launcher, QStringLiteral("get 标签4"), QStringLiteral("服务器 控制台（PID: "), &last),
-            qPrintable(last));
+        QVERIFY2(demorun::waitForText(launcher, QStringLiteral("超级编辑框2"),
+                                      QStringLiteral("已开服，耗时 ["), &last),
+                 qPrintable(last));
+        QVERIFY2(demorun::waitForText(launcher, QStringLiteral("标签4"),
+                                      QStringLiteral("服务器 控制台（PID: "), &last),
+                 qPrintable(last));
 
         QCOMPARE(launcher.send(QStringLiteral("click 超级按钮6")).line, QStringLiteral("ok"));
         QCOMPARE(launcher.send(QStringLiteral("click 超级按钮8")).line, QStringLiteral("ok"));
@@ -148,7 +113,8 @@ private slots:
                  QStringLiteral("插件提示|已成功添加 1 个插件\r\n非插件文件 0 个文件|1"));
         QCOMPARE(readWholeFile(dir + QStringLiteral("/panel/server/plugins/hello.jar")),
                  QByteArray("plugin bytes"));
-        QVERIFY2(waitFor(launcher, QStringLiteral("rows 插件列表框"), QStringLiteral("hello.jar"), &last),
+        QVERIFY2(demorun::waitForReply(launcher, QStringLiteral("rows 插件列表框"),
+                                       QStringLiteral("hello.jar"), &last),
                  qPrintable(last));
     }
 };

@@ -1,7 +1,6 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/RunDirectory.h"
-#include "platform/linux/PathChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,9 +19,26 @@ namespace {
 // How many links are followed before a chain is taken for a loop (the kernel's own limit).
 constexpr int MaxLinkHops = 40;
 
-using pathchecks::isInside;
-using pathchecks::native;
-using pathchecks::realPath;
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+bool realPath(const QString& path, QString* out)
+{
+    char resolved[PATH_MAX];
+    if (!::realpath(native(path).constData(), resolved))
+        return false;
+    *out = QFile::decodeName(resolved);
+    return true;
+}
+
+bool isInside(const QString& root, const QString& path)
+{
+    if (root == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path == root || path.startsWith(root + QLatin1Char('/'));
+}
 
 QString cleanAbsolute(const QString& path)
 {
