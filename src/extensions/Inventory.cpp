@@ -29,6 +29,11 @@ QString baseName(const QString& path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+qint64 kbOf(qint64 bytes)
+{
+    return bytes / 1024 + (bytes % 1024 == 0 ? 0 : 1);
+}
+
 bool entryExists(const QString& path)
 {
     const QFileInfo info(path);
@@ -55,7 +60,8 @@ QList<Entry> scanFolder(Kind kind, const QString& folder)
         for (const QFileInfo& file : files) {
             if (!file.fileName().endsWith(pattern.suffix, Qt::CaseSensitive))
                 continue;
-            entries.append({file.fileName(), fileSizeKb(file.absoluteFilePath()), pattern.enabled});
+            // The listing has the sizes already: no second look at each file.
+            entries.append({file.fileName(), kbOf(file.size()), pattern.enabled});
         }
     }
     return entries;
@@ -66,8 +72,7 @@ qint64 fileSizeKb(const QString& path)
     const QFileInfo info(path);
     if (!info.exists())
         return -1;
-    const qint64 bytes = info.size();
-    return bytes / 1024 + (bytes % 1024 == 0 ? 0 : 1);
+    return kbOf(info.size());
 }
 
 QString sizeText(qint64 sizeKb)
