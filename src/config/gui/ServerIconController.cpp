@@ -64,7 +64,6 @@ void ServerIconController::setServerIcon()
         this, [chosen] { return servericon::moveIntoPlace(chosen); },
         [this](bool moved) {
             m_moving = false;
-            emit moveFinished(moved);
             if (moved)
                 boxes::showInfoBox(QStringLiteral("已经移动到服务器文件夹，请重启服务器"), SetTitle,
                                    boxes::Success);

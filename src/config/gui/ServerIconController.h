@@ -27,9 +27,6 @@ public:
     // A move or a preview load is still running.
     bool isBusy() const { return m_moving || m_loading; }
 
-signals:
-    void moveFinished(bool moved);
-
 private:
     struct FileStamp {
         bool exists = false;
