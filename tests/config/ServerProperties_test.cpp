@@ -47,6 +47,41 @@ private slots:
         QTest::newRow("ASCII file, value GBK cannot hold")
             << QByteArray("motd=A\r\n") << QStringLiteral("motd") << QStringLiteral("A")
             << QStringLiteral("🎮") << QByteArray("motd=\xf0\x9f\x8e\xae\r\n");
+        QTest::newRow("value with spaces, kept whole")
+            << QByteArray("motd=  A Minecraft Server  \r\npvp=true\r\n") << QStringLiteral("motd")
+            << QStringLiteral("  A Minecraft Server  ") << QStringLiteral(" B ")
+            << QByteArray("motd= B \r\npvp=true\r\n");
+        QTest::newRow("last line without a line end")
+            << QByteArray("pvp=true\r\nmotd=A Minecraft Server") << QStringLiteral("motd")
+            << QStringLiteral("A Minecraft Server") << QStringLiteral("Mine")
+            << QByteArray("pvp=true\r\nmotd=Mine");
+        QTest::newRow("bare line feeds")
+            << QByteArray("pvp=true\nmotd=x\n") << QStringLiteral("pvp") << QStringLiteral("true")
+            << QStringLiteral("false") << QByteArray("pvp=false\nmotd=x\n");
+        QTest::newRow("empty value") << QByteArray("level-seed=\r\npvp=true") << QStringLiteral("level-seed")
+                                     << QString() << QStringLiteral("42")
+                                     << QByteArray("level-seed=42\r\npvp=true");
+        QTest::newRow("first of two occurrences")
+            << QByteArray("pvp=true\r\npvp=maybe\r\n") << QStringLiteral("pvp") << QStringLiteral("true")
+            << QStringLiteral("false") << QByteArray("pvp=false\r\npvp=maybe\r\n");
+        // The key is searched in the text, not at line starts: the end of an earlier key matches.
+        QTest::newRow("key inside another key")
+            << QByteArray("xwhite-list=yes\r\nwhite-list=true\r\n") << QStringLiteral("white-list")
+            << QStringLiteral("yes") << QStringLiteral("no")
+            << QByteArray("xwhite-list=no\r\nwhite-list=true\r\n");
+        QTest::newRow("hyphenated key only")
+            << QByteArray("whitelist=true\r\n") << QStringLiteral("white-list") << QString()
+            << QStringLiteral("false") << QByteArray("whitelist=true\r\n");
+        QTest::newRow("an absent key is not added")
+            << QByteArray("a=1\r\n") << QStringLiteral("pvp") << QString() << QStringLiteral("true")
+            << QByteArray("a=1\r\n");
+        QTest::newRow("the same value again")
+            << QByteArray("pvp=true\r\nmotd=m") << QStringLiteral("motd") << QStringLiteral("m")
+            << QStringLiteral("m") << QByteArray("pvp=true\r\nmotd=m");
+        QTest::newRow("force-gamemode: other letter case and a last line without a line end stay")
+            << QByteArray("Force-Gamemode=false\r\nforce-gamemode=true\r\npvp=true\r\nforce-gamemode=false")
+            << QStringLiteral("pvp") << QStringLiteral("true") << QStringLiteral("true")
+            << QByteArray("Force-Gamemode=false\r\npvp=true\r\nforce-gamemode=false");
         QTest::newRow("force-gamemode lines only are removed")
             << QByteArray("force-gamemode=true\r\n\xff=1\r\npvp=true\r\nforce-gamemode=false\r\n")
             << QStringLiteral("pvp") << QStringLiteral("true") << QStringLiteral("true")
@@ -65,7 +100,9 @@ private slots:
         QCOMPARE(serverprops::readServerProperty(key), value);
         serverprops::writeServerProperty(key, newValue);
         QCOMPARE(readWholeFile(serverprops::propertiesPath()), after);
-        QCOMPARE(serverprops::readServerProperty(key), newValue);
+        // A key that is not in the file is never added.
+        const bool present = content.contains(key.toUtf8() + '=');
+        QCOMPARE(serverprops::readServerProperty(key), present ? newValue : QString());
     }
 
     // The launch path on a full disk: the port is read and rewritten, the stray line is removed, and

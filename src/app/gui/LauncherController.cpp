@@ -1,7 +1,9 @@
 #include "app/gui/LauncherController.h"
 
 #include "app/Workspace.h"
+#include "config/gui/ConfigFeature.h"
 #include "console/gui/ConsoleLanguageFeature.h"
+#include "extensions/gui/ExtensionsFeature.h"
 #include "monitor/gui/StatusPanelFeature.h"
 #include "players/gui/PlayersFeature.h"
 #include "server/ServerRuntime.h"
@@ -28,10 +30,18 @@ template <typename T> std::unique_ptr<Feature> make(const FeatureContext& contex
 // The launcher's features, built in this order. A new feature is one line here.
 const QList<FeatureFactory>& featureTable()
 {
+    // clang-format off
     static const QList<FeatureFactory> table = {
-        make<ConsoleFeature>, make<LaunchSettingsFeature>, make<ConsoleLanguageFeature>,
-        make<PlayersFeature>, make<TasksFeature>,          make<StatusPanelFeature>,
+        make<ConsoleFeature>,
+        make<LaunchSettingsFeature>,
+        make<ConsoleLanguageFeature>,
+        make<ExtensionsFeature>,
+        make<ConfigFeature>,
+        make<TasksFeature>,
+        make<PlayersFeature>,
+        make<StatusPanelFeature>,
     };
+    // clang-format on
     return table;
 }
 
