@@ -2,9 +2,11 @@
 
 #include "app/Workspace.h"
 #include "console/gui/ConsoleLanguageFeature.h"
+#include "files/gui/FilesFeature.h"
 #include "players/gui/PlayersFeature.h"
 #include "server/ServerRuntime.h"
 #include "server/gui/ConsoleFeature.h"
+#include "server/gui/ConsolePresenter.h"
 #include "server/gui/LaunchSettingsFeature.h"
 #include "settings/Settings.h"
 #include "ui/MainWindow.h"
@@ -31,6 +33,7 @@ const QList<FeatureFactory>& featureTable()
         make<LaunchSettingsFeature>,
         make<ConsoleLanguageFeature>,
         make<PlayersFeature>,
+        make<FilesFeature>,
     };
     return table;
 }
@@ -52,6 +55,8 @@ LauncherController::LauncherController()
             for (const auto& f : m_features)
                 f->stoppedStep();
         });
+    if (auto* console = feature<ConsoleFeature>(); console && feature<FilesFeature>())
+        console->presenter()->setConsoleFocusTarget(feature<FilesFeature>()->editorBox());
 
     m_housekeepingTimer = new QTimer(m_window);
     m_housekeepingTimer->setObjectName(QStringLiteral("时钟1"));
