@@ -13,10 +13,20 @@
 namespace filespage {
 namespace {
 
+// The form and editor buttons take the theme's main colour as background (see ui/ThemeRoles.cpp).
 FlatButton* actionButton(QWidget* parent, const QString& name, const QString& text, const QRect& geometry)
 {
     FlatButton* button = controls::button(parent, name, text, geometry);
     button->setTextColor(Qt::white);
+    return button;
+}
+
+// The browser's own buttons keep one quiet colour whatever the theme.
+FlatButton* browserButton(QWidget* parent, const QString& name, const QString& text, const QRect& geometry)
+{
+    FlatButton* button = controls::button(parent, name, text, geometry);
+    button->setBackgroundColor(QColor(236, 236, 236));
+    button->setTextColor(QColor(47, 47, 47));
     return button;
 }
 
@@ -30,12 +40,12 @@ QWidget* innerPage(QTabWidget* pages, const QString& title)
 void buildBrowser(QWidget* page, BrowserControls& c)
 {
     const int top = 12;
-    c.home = actionButton(page, names::Home, QStringLiteral("服务器文件夹主页"), QRect(20, top, 140, 32));
+    c.home = browserButton(page, names::Home, QStringLiteral("服务器文件夹主页"), QRect(20, top, 140, 32));
     c.openInShell =
-        actionButton(page, names::OpenInShell, QStringLiteral("打开当前目录"), QRect(170, top, 120, 32));
+        browserButton(page, names::OpenInShell, QStringLiteral("打开当前目录"), QRect(170, top, 120, 32));
     c.refresh =
-        actionButton(page, names::Refresh, QStringLiteral("刷新当前文件夹"), QRect(300, top, 130, 32));
-    c.up = actionButton(page, names::Up, QStringLiteral("返回上一个目录"), QRect(440, top, 130, 32));
+        browserButton(page, names::Refresh, QStringLiteral("刷新当前文件夹"), QRect(300, top, 130, 32));
+    c.up = browserButton(page, names::Up, QStringLiteral("返回上一个目录"), QRect(440, top, 130, 32));
 
     c.currentPath = controls::label(page, names::CurrentPath, QStringLiteral("/"), QRect(20, 52, 804, 22));
     c.currentPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -61,12 +71,12 @@ void buildBrowser(QWidget* page, BrowserControls& c)
                                QRect(20, 414, 804, 22));
 
     const int row = 446;
-    c.edit = actionButton(page, names::Edit, QStringLiteral("编辑文件"), QRect(20, row, 100, 32));
-    c.rename = actionButton(page, names::Rename, QStringLiteral("重命名"), QRect(130, row, 100, 32));
-    c.newFile = actionButton(page, names::NewFile, QStringLiteral("新建文件"), QRect(240, row, 100, 32));
+    c.edit = browserButton(page, names::Edit, QStringLiteral("编辑文件"), QRect(20, row, 100, 32));
+    c.rename = browserButton(page, names::Rename, QStringLiteral("重命名"), QRect(130, row, 100, 32));
+    c.newFile = browserButton(page, names::NewFile, QStringLiteral("新建文件"), QRect(240, row, 100, 32));
     c.newFolder =
-        actionButton(page, names::NewFolder, QStringLiteral("新建文件夹"), QRect(350, row, 100, 32));
-    c.remove = actionButton(page, names::Delete, QStringLiteral("删除"), QRect(460, row, 100, 32));
+        browserButton(page, names::NewFolder, QStringLiteral("新建文件夹"), QRect(350, row, 100, 32));
+    c.remove = browserButton(page, names::Delete, QStringLiteral("删除"), QRect(460, row, 100, 32));
 }
 
 void buildEditor(QWidget* page, EditorControls& c)

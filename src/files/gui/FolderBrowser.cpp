@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 using serverfolder::EntryKind;
 
@@ -107,19 +110,38 @@ void FolderBrowser::listFolder()
 
 void FolderBrowser::showListing(const serverfolder::Listing& listing)
 {
+    m_c.list->clear();
+    m_c.emptyNotice->setVisible(listing.entries.isEmpty());
+    setCounts(listing.folders, listing.files, QString());
+    // Rows go in by slices, one per turn of the event loop: a folder of a hundred thousand entries
+    // would otherwise hold the window for half a second.
+    m_rowsToShow = listing.entries;
+    m_rowsShown = 0;
+    showMoreRows(m_listGeneration);
+}
+
+void FolderBrowser::showMoreRows(quint64 generation)
+{
+    if (generation != m_listGeneration)
+        return;
+    constexpr qsizetype RowsPerSlice = 2000;
+    const qsizetype end = std::min(m_rowsToShow.size(), m_rowsShown + RowsPerSlice);
     QList<QTreeWidgetItem*> rows;
-    rows.reserve(listing.entries.size());
-    for (const serverfolder::Entry& entry : listing.entries) {
+    rows.reserve(end - m_rowsShown);
+    for (; m_rowsShown < end; ++m_rowsShown) {
+        const serverfolder::Entry& entry = m_rowsToShow[m_rowsShown];
         auto* item = new QTreeWidgetItem(QStringList{entry.name});
         const bool folder = entry.kind == EntryKind::Folder;
         item->setIcon(0, folder ? listicons::folder() : listicons::file());
         item->setData(0, Qt::UserRole, folder ? filespage::FolderImage : filespage::FileImage);
         rows.append(item);
     }
-    m_c.list->clear();
     m_c.list->addTopLevelItems(rows);
-    m_c.emptyNotice->setVisible(rows.isEmpty());
-    setCounts(listing.folders, listing.files, QString());
+    if (m_rowsShown < m_rowsToShow.size()) {
+        QTimer::singleShot(0, this, [this, generation] { showMoreRows(generation); });
+        return;
+    }
+    m_rowsToShow.clear();
     emit listed();
 }
 

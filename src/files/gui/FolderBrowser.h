@@ -50,13 +50,14 @@ public:
     void deletePending();
 
 signals:
-    // A listing has been put into the list (also an empty one).
+    // A listing has been put into the list completely (also an empty one).
     void listed();
     // The counts of 标签19 have been refreshed for a selection.
     void selectionCounted();
 
 private:
     void showListing(const serverfolder::Listing& listing);
+    void showMoreRows(quint64 generation);
     void setCounts(int folders, int files, const QString& selected);
     void createIn(const QString& folder, const QString& browserPath, serverfolder::EntryKind kind);
 
@@ -76,6 +77,8 @@ private:
     PendingEntry m_pendingRename;
     PendingEntry m_pendingDelete;
     PendingCreate m_pendingCreate;
+    QList<serverfolder::Entry> m_rowsToShow; // the listing being put into the list
+    qsizetype m_rowsShown = 0;
     quint64 m_listGeneration = 0;
     quint64 m_countGeneration = 0;
 };
