@@ -104,7 +104,7 @@ QString nameRefusal(const QString& name)
 
 bool hasEntry(const QString& folder, const QString& name, EntryKind kind)
 {
-    if (!nameRefusal(name).isEmpty())
+    if (folder.isEmpty() || !nameRefusal(name).isEmpty())
         return false;
     const QFileInfo info(folder + QLatin1Char('/') + name);
     if (!info.exists() && !info.isSymLink())

@@ -124,6 +124,10 @@ private slots:
         QVERIFY(serverfolder::createFolder(root + QStringLiteral("/new")));
         QVERIFY(!serverfolder::createFolder(root + QStringLiteral("/new")));
 
+        // Each duplicate check sees its own kind only; a folder that is gone has no entries at all.
+        QVERIFY(serverfolder::hasEntry(root, QStringLiteral("new"), EntryKind::Folder));
+        QVERIFY(!serverfolder::hasEntry(root, QStringLiteral("new"), EntryKind::File));
+        QVERIFY(!serverfolder::hasEntry(QString(), QStringLiteral("etc"), EntryKind::Folder));
         QVERIFY(!serverfolder::renameEntry(root + QStringLiteral("/a.txt"), root + QStringLiteral("/new")));
         QVERIFY(!serverfolder::renameEntry(root + QStringLiteral("/new"), root + QStringLiteral("/plugins")));
         QVERIFY(serverfolder::renameEntry(root + QStringLiteral("/a.txt"), root + QStringLiteral("/b.txt")));
