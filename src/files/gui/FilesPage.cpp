@@ -1,14 +1,14 @@
 #include "files/gui/FilesPage.h"
 
+#include "files/gui/FolderListModel.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FlatButton.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QTabWidget>
 #include <QTextEdit>
-#include <QTreeWidget>
 
 namespace filespage {
 namespace {
@@ -50,16 +50,15 @@ void buildBrowser(QWidget* page, BrowserControls& c)
     c.currentPath = controls::label(page, names::CurrentPath, QStringLiteral("/"), QRect(20, 52, 804, 22));
     c.currentPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    c.list = new QTreeWidget(page);
+    c.list = new QListView(page);
     c.list->setObjectName(names::List);
     c.list->setGeometry(20, 78, 804, 330);
-    c.list->setColumnCount(1);
-    c.list->setHeaderHidden(true);
-    c.list->setRootIsDecorated(false);
-    c.list->setUniformRowHeights(true);
+    c.rows = new FolderListModel(c.list);
+    c.list->setModel(c.rows);
+    c.list->setUniformItemSizes(true);
+    c.list->setIconSize(QSize(20, 20));
     c.list->setSelectionMode(QAbstractItemView::SingleSelection);
     c.list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    c.list->setExpandsOnDoubleClick(false);
 
     c.emptyNotice = controls::label(page, names::EmptyNotice, QStringLiteral("这个文件夹空空如也"),
                                     QRect(20, 220, 804, 30));

@@ -7,7 +7,8 @@ class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QTextEdit;
-class QTreeWidget;
+class QListView;
+class FolderListModel;
 class QWidget;
 
 // The file editing page (page 3): the inner page container 选择夹3 with the folder browser, the text
@@ -59,7 +60,8 @@ struct BrowserControls {
     QLabel* currentPath = nullptr;
     QLabel* counts = nullptr;
     QLabel* emptyNotice = nullptr;
-    QTreeWidget* list = nullptr;
+    QListView* list = nullptr;
+    FolderListModel* rows = nullptr; // the list's model
     FlatButton* home = nullptr;
     FlatButton* openInShell = nullptr;
     FlatButton* refresh = nullptr;

@@ -1,6 +1,6 @@
 #include "files/gui/FolderBrowser.h"
 
-#include "files/gui/ListIcons.h"
+#include "files/gui/FolderListModel.h"
 #include "platform/Shell.h"
 #include "threads/BackgroundJob.h"
 #include "ui/MessageBoxes.h"
@@ -8,11 +8,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QTabWidget>
-#include <QTimer>
-#include <QTreeWidget>
-
-#include <algorithm>
 
 using serverfolder::EntryKind;
 
@@ -44,8 +41,8 @@ FolderBrowser::FolderBrowser(const filespage::Controls& page, QObject* parent)
     connect(m_c.openInShell, &FlatButton::clicked, this, &FolderBrowser::openFolderInShell);
     connect(m_c.refresh, &FlatButton::clicked, this, &FolderBrowser::listFolder);
     connect(m_c.up, &FlatButton::clicked, this, &FolderBrowser::goUp);
-    connect(m_c.list, &QTreeWidget::itemDoubleClicked, this, &FolderBrowser::enterFolder);
-    connect(m_c.list, &QTreeWidget::itemSelectionChanged, this, [this] {
+    connect(m_c.list, &QListView::doubleClicked, this, &FolderBrowser::enterFolder);
+    connect(m_c.list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (selectedEntry())
             showSelectionInfo();
     });
@@ -70,12 +67,11 @@ FolderBrowser::FolderBrowser(const filespage::Controls& page, QObject* parent)
 
 std::optional<FolderBrowser::Selection> FolderBrowser::selectedEntry() const
 {
-    const QList<QTreeWidgetItem*> selected = m_c.list->selectedItems();
-    if (selected.isEmpty())
+    const QModelIndexList selected = m_c.list->selectionModel()->selectedIndexes();
+    const serverfolder::Entry* entry = selected.isEmpty() ? nullptr : m_c.rows->entry(selected.first().row());
+    if (!entry)
         return std::nullopt;
-    const QTreeWidgetItem* item = selected.first();
-    const bool folder = item->data(0, Qt::UserRole).toInt() == filespage::FolderImage;
-    return Selection{item->text(0), folder ? EntryKind::Folder : EntryKind::File};
+    return Selection{entry->name, entry->kind};
 }
 
 QString FolderBrowser::currentPath() const
@@ -97,7 +93,7 @@ void FolderBrowser::showInnerPage(int index)
 
 void FolderBrowser::listFolder()
 {
-    m_c.list->clear();
+    m_c.rows->setEntries({});
     const quint64 generation = ++m_listGeneration;
     const QString folder = currentFolder();
     threads::runInBackground(
@@ -110,38 +106,9 @@ void FolderBrowser::listFolder()
 
 void FolderBrowser::showListing(const serverfolder::Listing& listing)
 {
-    m_c.list->clear();
+    m_c.rows->setEntries(listing.entries);
     m_c.emptyNotice->setVisible(listing.entries.isEmpty());
     setCounts(listing.folders, listing.files, QString());
-    // Rows go in by slices, one per turn of the event loop: a folder of a hundred thousand entries
-    // would otherwise hold the window for half a second.
-    m_rowsToShow = listing.entries;
-    m_rowsShown = 0;
-    showMoreRows(m_listGeneration);
-}
-
-void FolderBrowser::showMoreRows(quint64 generation)
-{
-    if (generation != m_listGeneration)
-        return;
-    constexpr qsizetype RowsPerSlice = 2000;
-    const qsizetype end = std::min(m_rowsToShow.size(), m_rowsShown + RowsPerSlice);
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(end - m_rowsShown);
-    for (; m_rowsShown < end; ++m_rowsShown) {
-        const serverfolder::Entry& entry = m_rowsToShow[m_rowsShown];
-        auto* item = new QTreeWidgetItem(QStringList{entry.name});
-        const bool folder = entry.kind == EntryKind::Folder;
-        item->setIcon(0, folder ? listicons::folder() : listicons::file());
-        item->setData(0, Qt::UserRole, folder ? filespage::FolderImage : filespage::FileImage);
-        rows.append(item);
-    }
-    m_c.list->addTopLevelItems(rows);
-    if (m_rowsShown < m_rowsToShow.size()) {
-        QTimer::singleShot(0, this, [this, generation] { showMoreRows(generation); });
-        return;
-    }
-    m_rowsToShow.clear();
     emit listed();
 }
 

@@ -11,8 +11,9 @@
 // deletes its entries, and opens the current folder in the file manager. The shown folder's path
 // inside the server folder (currentPath) is the caption of 标签18: "/" for the root, else "/a/b/".
 //
-// Listing and counting run off the user-interface thread, so a folder of many thousand entries
-// never stops the window; a result that a newer listing overtook is dropped.
+// Listing and counting run off the user-interface thread, and a listing replaces the list's rows in
+// one reset, so a folder of many thousand entries never stops the window; a result that a newer
+// listing overtook is dropped.
 class FolderBrowser : public QObject {
     Q_OBJECT
 
@@ -50,14 +51,13 @@ public:
     void deletePending();
 
 signals:
-    // A listing has been put into the list completely (also an empty one).
+    // A listing has been put into the list (also an empty one).
     void listed();
     // The counts of 标签19 have been refreshed for a selection.
     void selectionCounted();
 
 private:
     void showListing(const serverfolder::Listing& listing);
-    void showMoreRows(quint64 generation);
     void setCounts(int folders, int files, const QString& selected);
     void createIn(const QString& folder, const QString& browserPath, serverfolder::EntryKind kind);
 
@@ -77,8 +77,6 @@ private:
     PendingEntry m_pendingRename;
     PendingEntry m_pendingDelete;
     PendingCreate m_pendingCreate;
-    QList<serverfolder::Entry> m_rowsToShow; // the listing being put into the list
-    qsizetype m_rowsShown = 0;
     quint64 m_listGeneration = 0;
     quint64 m_countGeneration = 0;
 };

@@ -17,12 +17,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
-#include <QTreeWidget>
 
 // The file editing page in the real main window, on real files of a temporary run directory: the
 // browser's walking, its forms and deletion, and the editor's load and save.
@@ -43,7 +43,7 @@ private:
         return widget;
     }
     FolderBrowser* browser() { return m_launcher->feature<FilesFeature>()->browser(); }
-    QTreeWidget* list() { return control<QTreeWidget>(QStringLiteral("服务器列表框")); }
+    QListView* list() { return control<QListView>(QStringLiteral("服务器列表框")); }
     QTextEdit* editorBox() { return control<QTextEdit>(QStringLiteral("超级编辑框1")); }
     QString text(const QString& label) { return control<QLabel>(label)->text(); }
     int innerPage() { return control<QTabWidget>(QStringLiteral("选择夹3"))->currentIndex(); }
@@ -72,8 +72,8 @@ private:
     QStringList rows()
     {
         QStringList out;
-        for (int i = 0; i < list()->topLevelItemCount(); ++i)
-            out << list()->topLevelItem(i)->text(0);
+        for (int i = 0; i < list()->model()->rowCount(); ++i)
+            out << list()->model()->index(i, 0).data().toString();
         return out;
     }
     // Runs `action` and waits until the listing it starts has been shown.
@@ -85,9 +85,9 @@ private:
     }
     bool select(const QString& name)
     {
-        for (int i = 0; i < list()->topLevelItemCount(); ++i) {
-            if (list()->topLevelItem(i)->text(0) == name) {
-                list()->setCurrentItem(list()->topLevelItem(i));
+        for (int i = 0; i < list()->model()->rowCount(); ++i) {
+            if (list()->model()->index(i, 0).data().toString() == name) {
+                list()->setCurrentIndex(list()->model()->index(i, 0));
                 return true;
             }
         }
@@ -96,7 +96,7 @@ private:
     void doubleClick(const QString& name)
     {
         QVERIFY(select(name));
-        const QRect row = list()->visualItemRect(list()->currentItem());
+        const QRect row = list()->visualRect(list()->currentIndex());
         // Press, release, then the second press as a double click, as the window system sends them.
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, row.center());
         QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, row.center());
