@@ -4,10 +4,12 @@
 #include "config/gui/ConfigFeature.h"
 #include "console/gui/ConsoleLanguageFeature.h"
 #include "extensions/gui/ExtensionsFeature.h"
+#include "files/gui/FilesFeature.h"
 #include "monitor/gui/StatusPanelFeature.h"
 #include "players/gui/PlayersFeature.h"
 #include "server/ServerRuntime.h"
 #include "server/gui/ConsoleFeature.h"
+#include "server/gui/ConsolePresenter.h"
 #include "server/gui/LaunchSettingsFeature.h"
 #include "settings/Settings.h"
 #include "tasks/gui/TasksFeature.h"
@@ -39,6 +41,7 @@ const QList<FeatureFactory>& featureTable()
         make<ConfigFeature>,
         make<TasksFeature>,
         make<PlayersFeature>,
+        make<FilesFeature>,
         make<StatusPanelFeature>,
     };
     // clang-format on
@@ -62,6 +65,8 @@ LauncherController::LauncherController()
             for (const auto& f : m_features)
                 f->stoppedStep();
         });
+    if (auto* console = feature<ConsoleFeature>(); console && feature<FilesFeature>())
+        console->presenter()->setConsoleFocusTarget(feature<FilesFeature>()->editorBox());
 
     m_housekeepingTimer = new QTimer(m_window);
     m_housekeepingTimer->setObjectName(QStringLiteral("时钟1"));

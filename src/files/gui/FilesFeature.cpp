@@ -1,0 +1,26 @@
+#include "files/gui/FilesFeature.h"
+
+#include "files/gui/FolderBrowser.h"
+#include "files/gui/TextEditor.h"
+#include "ui/MainWindow.h"
+#include "ui/Navigation.h"
+
+#include <QTextEdit>
+
+namespace {
+constexpr int PageIndex = 3;
+}
+
+FilesFeature::FilesFeature(const FeatureContext& context)
+    : m_page(filespage::build(context.window.page(PageIndex)))
+{
+    m_browser = new FolderBrowser(m_page, this);
+    m_editor = new TextEditor(m_page, *m_browser, this);
+    FolderBrowser* browser = m_browser;
+    context.navigation.setPageAction(PageIndex, [browser] { browser->goHome(); });
+}
+
+QWidget* FilesFeature::editorBox() const
+{
+    return m_page.editor.box;
+}
