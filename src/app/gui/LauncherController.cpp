@@ -5,6 +5,7 @@
 #include "players/gui/PlayersFeature.h"
 #include "server/ServerRuntime.h"
 #include "server/gui/ConsoleFeature.h"
+#include "server/gui/ConsolePresenter.h"
 #include "server/gui/LaunchSettingsFeature.h"
 #include "settings/Settings.h"
 #include "ui/MainWindow.h"
@@ -52,6 +53,11 @@ LauncherController::LauncherController()
             for (const auto& f : m_features)
                 f->stoppedStep();
         });
+    // While the players' chat box is shown, Enter in the console's command box is the chat's.
+    auto* console = feature<ConsoleFeature>();
+    auto* players = feature<PlayersFeature>();
+    if (console && players)
+        console->presenter()->setChatBox(players->chatBox());
 
     m_housekeepingTimer = new QTimer(m_window);
     m_housekeepingTimer->setObjectName(QStringLiteral("时钟1"));
