@@ -93,7 +93,7 @@ QString decode(const QByteArray& bytes)
     return codepage::isValidUtf8(bytes) ? QString::fromUtf8(bytes) : codepage::fromGbk(bytes);
 }
 
-PollResult poll(const QStringList& paths, const QString& chosen)
+PollResult poll(const QStringList& paths, const QString& chosen, const std::atomic<bool>* ending)
 {
     PollResult result;
     for (const QString& path : paths) {
@@ -118,7 +118,12 @@ PollResult poll(const QStringList& paths, const QString& chosen)
         result.content = read.bytes;
     // Created only when nothing is there, so a file the plugin has written meanwhile stays.
     QFile empty(chosen);
-    empty.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (empty.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        empty.close();
+        // The launcher's removal may have come between the rename and this creation.
+        if (ending && ending->load())
+            QFile::remove(chosen);
+    }
     return result;
 }
 

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+
 // The status file the companion plugin rewrites on every join, quit and level change:
 // "VERSION,ONLINE,MAX|NAME,LEVEL,ADDRESS,JOINED|...|", one line, in the server's character set.
 namespace playerinfo {
@@ -51,7 +53,8 @@ struct PollResult {
 // the file is renamed away before it is read, so a rewrite by the plugin in between lands in a new
 // file that the next poll sees; an empty file is then put back in its place (unless the plugin has
 // written a new one already), so the page keeps telling "nothing new" from "no file". Runs off the
-// user-interface thread.
-PollResult poll(const QStringList& paths, const QString& chosen);
+// user-interface thread. Once `ending` is set (the launcher removes the files as it ends) no empty file
+// is left behind.
+PollResult poll(const QStringList& paths, const QString& chosen, const std::atomic<bool>* ending = nullptr);
 
 } // namespace playerinfo

@@ -143,6 +143,11 @@ private slots:
         writeRaw(velk, "v,0,20|");
         QVERIFY(!playerinfo::poll(paths, QString()).taken);
         QCOMPARE(QFileInfo(velk).size(), 7);
+
+        // A poll that ends after the launcher removed the files leaves no empty file behind.
+        const std::atomic<bool> ending{true};
+        QVERIFY(playerinfo::poll(paths, velk, &ending).taken);
+        QVERIFY(!QFile::exists(velk));
     }
 };
 

@@ -135,6 +135,7 @@ void PlayersFeature::stoppedStep()
 void PlayersFeature::shutdownStep()
 {
     m_pollTimer->stop();
+    m_ending->store(true);
     companion::removePlayerFiles();
 }
 
@@ -197,7 +198,10 @@ void PlayersFeature::refreshPlayerList()
             chosen = companion::playerFilePath(*build);
     m_polling = true;
     threads::runInBackground(
-        this, [paths = companion::playerFilePaths(), chosen] { return playerinfo::poll(paths, chosen); },
+        this,
+        [paths = companion::playerFilePaths(), chosen, ending = m_ending] {
+            return playerinfo::poll(paths, chosen, ending.get());
+        },
         [this](const playerinfo::PollResult& result) {
             m_polling = false;
             applyPoll(result);

@@ -8,7 +8,9 @@
 
 #include <QPointer>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class PlayerChat;
 class QTimer;
@@ -66,4 +68,6 @@ private:
     QPointer<ItemToolWindow> m_itemWindow;
     QTimer* m_pollTimer = nullptr;
     bool m_polling = false;
+    // Set when the launcher ends; shared with a poll still under way.
+    std::shared_ptr<std::atomic<bool>> m_ending = std::make_shared<std::atomic<bool>>(false);
 };
