@@ -558,6 +558,30 @@ private slots:
         QCOMPARE(run.err, QByteArray());
     }
 
+    // Servers from 1.7.10 on (all of 1.8, within the Manager build's range) hand out the online
+    // players as a collection only; the Manager build must still list them.
+    void managerBuildListsPlayersOnServersWithoutTheArray()
+    {
+        const players::CompanionBuild build = players::companionBuilds().at(0);
+        ServerRun run;
+        run.prepare();
+        run.writeFile(QStringLiteral("plugins/") + build.jarFileName,
+                      players::companionArchive(build.jarFileName));
+        run.start({QStringLiteral("-Dvelk.demo.onlinePlayers=collection")});
+        QTRY_VERIFY2_WITH_TIMEOUT(run.started(), run.out.constData(), kTimeoutMs);
+        run.send("join Steve\r\njoin Alex\r\nlevel Alex 3\r\n");
+        const QString infoPath = run.dir.filePath(QStringLiteral("plugins/tolvix_manager/playerinfo.txt"));
+        const auto info = [&] {
+            QFile file(infoPath);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        const QRegularExpression both(
+            QStringLiteral("^1\\.12\\.2-R0\\.1-SNAPSHOT,2,20\\|Steve,0,[^|]+\\|Alex,3,[^|]+\\|$"));
+        QTRY_VERIFY2_WITH_TIMEOUT(both.match(info()).hasMatch(),
+                                  qPrintable(info() + QString::fromUtf8(run.out)), kTimeoutMs);
+        QVERIFY2(!run.out.contains("ERROR]"), run.out.constData());
+    }
+
     void refusesAPortThatIsTaken()
     {
         ServerRun run;
