@@ -582,6 +582,63 @@ private slots:
         QVERIFY2(!run.out.contains("ERROR]"), run.out.constData());
     }
 
+    // The file is written in the server's charset, which is also its console's: the launcher reads
+    // both with the same code page.
+    void writesThePlayerFileInTheServerCharset_data()
+    {
+        QTest::addColumn<QStringList>("jvmArguments");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("UTF-8") << QStringList() << QStringLiteral("史蒂夫").toUtf8();
+        QTest::newRow("GBK") << QStringList{QStringLiteral("-Dfile.encoding=GBK")}
+                             << QByteArray("\xca\xb7\xb5\xd9\xb7\xf2");
+    }
+    void writesThePlayerFileInTheServerCharset()
+    {
+        QFETCH(QStringList, jvmArguments);
+        QFETCH(QByteArray, name);
+        const players::CompanionBuild build = players::companionBuilds().at(1);
+        ServerRun run;
+        run.prepare();
+        run.writeFile(QStringLiteral("plugins/") + build.jarFileName,
+                      players::companionArchive(build.jarFileName));
+        run.start(jvmArguments);
+        QTRY_VERIFY2_WITH_TIMEOUT(run.started(), run.out.constData(), kTimeoutMs);
+        run.send("join " + name + "\r\n");
+        const QString infoPath = run.dir.filePath(QStringLiteral("plugins/tolvix_velk/playerinfo.txt"));
+        const auto info = [&] {
+            QFile file(infoPath);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(info().contains("|" + name + ",0,/127.0.0.1:"),
+                                  info().toHex(' ').constData(), kTimeoutMs);
+    }
+
+    // A write that fails is reported in the plugin's words and leaves no temporary file behind.
+    void reportsAPlayerFileThatCannotBeWritten()
+    {
+        const players::CompanionBuild build = players::companionBuilds().at(1);
+        ServerRun run;
+        run.prepare();
+        run.writeFile(QStringLiteral("plugins/") + build.jarFileName,
+                      players::companionArchive(build.jarFileName));
+        // A folder in the file's place, with something in it, cannot be replaced by a file.
+        run.writeFile(QStringLiteral("plugins/tolvix_velk/playerinfo.txt/keep"), "x");
+        run.start();
+        QTRY_VERIFY2_WITH_TIMEOUT(run.started(), run.out.constData(), kTimeoutMs);
+        run.send("join Steve\r\n");
+        QTRY_VERIFY2_WITH_TIMEOUT(run.out.contains(" WARN]: [tolvix_velk] 文件创建写出异常!java.nio.file."),
+                                  run.out.constData(), kTimeoutMs);
+        QVERIFY(
+            !QFileInfo::exists(run.dir.filePath(QStringLiteral("plugins/tolvix_velk/playerinfo.txt.tmp"))));
+        QVERIFY(
+            QFileInfo::exists(run.dir.filePath(QStringLiteral("plugins/tolvix_velk/playerinfo.txt/keep"))));
+        const qsizetype mark = run.out.size();
+        run.send("list\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run.hasMessage(QStringLiteral("There are 1 of a max of 20 players online: Steve"), mark),
+            kTimeoutMs);
+    }
+
     void refusesAPortThatIsTaken()
     {
         ServerRun run;
