@@ -613,7 +613,8 @@ private slots:
                                   info().toHex(' ').constData(), kTimeoutMs);
     }
 
-    // A write that fails is reported in the plugin's words and leaves no temporary file behind.
+    // A write that fails is reported in the plugin's words, tried once more, and leaves no temporary
+    // file behind.
     void reportsAPlayerFileThatCannotBeWritten()
     {
         const players::CompanionBuild build = players::companionBuilds().at(1);
@@ -628,6 +629,8 @@ private slots:
         run.send("join Steve\r\n");
         QTRY_VERIFY2_WITH_TIMEOUT(run.out.contains(" WARN]: [tolvix_velk] 文件创建写出异常!java.nio.file."),
                                   run.out.constData(), kTimeoutMs);
+        // It is tried once more a second later (a reader on Windows blocks the rename for a moment).
+        QTRY_COMPARE_WITH_TIMEOUT(run.out.count(" WARN]: [tolvix_velk] 文件创建写出异常!"), 2, kTimeoutMs);
         QVERIFY(
             !QFileInfo::exists(run.dir.filePath(QStringLiteral("plugins/tolvix_velk/playerinfo.txt.tmp"))));
         QVERIFY(
