@@ -58,7 +58,9 @@ const QStringList kSharedReferences = {
                    "org/bukkit/command/PluginCommand.setExecutor:(Lorg/bukkit/command/CommandExecutor;)V"),
     QStringLiteral("invokespecial Method org/bukkit/plugin/java/JavaPlugin.\"<init>\":()V"),
     QStringLiteral("instanceof class org/bukkit/command/ConsoleCommandSender"),
+    QStringLiteral("instanceof class org/bukkit/entity/Player"),
     QStringLiteral("checkcast class org/bukkit/entity/Player"),
+    QStringLiteral("ldc class org/bukkit/Server"),
 };
 
 // Members a plugin inherits from JavaPlugin are referenced through its own class; they must still
@@ -77,7 +79,7 @@ const QString kCollectionPlayers = QStringLiteral(
 
 const QRegularExpression kInstruction(QStringLiteral(
     "^\\s*\\d+: "
-    "(invoke\\w+|getstatic|putstatic|getfield|putfield|new|checkcast|instanceof|anewarray)\\s+#\\d+"
+    "(invoke\\w+|getstatic|putstatic|getfield|putfield|new|checkcast|instanceof|anewarray|ldc|ldc_w)\\s+#\\d+"
     "(?:,\\s*\\d+)?\\s+// (InterfaceMethod|Method|Field|class) (\\S+)"));
 
 struct Extracted {
@@ -221,8 +223,11 @@ private slots:
         }
         QVERIFY2(used.contains(onlinePlayers), qPrintable(onlinePlayers));
         QVERIFY(!used.contains(otherGeneration));
-        QVERIFY2(used.size() >= kSharedReferences.size() - 1,
-                 qPrintable(QStringList(used.values()).join(u'\n')));
+        // Every call the plugin needs was seen, so the scan above did read the code.
+        for (const QString& reference : kSharedReferences) {
+            if (reference.startsWith(QStringLiteral("invoke")))
+                QVERIFY2(used.contains(reference), qPrintable(reference));
+        }
 
         // JavaPlugin is extended (a class); Listener and CommandExecutor are implemented (interfaces).
         QVERIFY2(

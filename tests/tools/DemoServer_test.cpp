@@ -558,6 +558,90 @@ private slots:
         QCOMPARE(run.err, QByteArray());
     }
 
+    // Servers from 1.7.10 on (all of 1.8, within the Manager build's range) hand out the online
+    // players as a collection only; the Manager build must still list them.
+    void managerBuildListsPlayersOnServersWithoutTheArray()
+    {
+        const players::CompanionBuild build = players::companionBuilds().at(0);
+        ServerRun run;
+        run.prepare();
+        run.writeFile(QStringLiteral("plugins/") + build.jarFileName,
+                      players::companionArchive(build.jarFileName));
+        run.start({QStringLiteral("-Dvelk.demo.onlinePlayers=collection")});
+        QTRY_VERIFY2_WITH_TIMEOUT(run.started(), run.out.constData(), kTimeoutMs);
+        run.send("join Steve\r\njoin Alex\r\nlevel Alex 3\r\n");
+        const QString infoPath = run.dir.filePath(QStringLiteral("plugins/tolvix_manager/playerinfo.txt"));
+        const auto info = [&] {
+            QFile file(infoPath);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        const QRegularExpression both(
+            QStringLiteral("^1\\.12\\.2-R0\\.1-SNAPSHOT,2,20\\|Steve,0,[^|]+\\|Alex,3,[^|]+\\|$"));
+        QTRY_VERIFY2_WITH_TIMEOUT(both.match(info()).hasMatch(),
+                                  qPrintable(info() + QString::fromUtf8(run.out)), kTimeoutMs);
+        QVERIFY2(!run.out.contains("ERROR]"), run.out.constData());
+    }
+
+    // The file is written in the server's charset, which is also its console's: the launcher reads
+    // both with the same code page.
+    void writesThePlayerFileInTheServerCharset_data()
+    {
+        QTest::addColumn<QStringList>("jvmArguments");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("UTF-8") << QStringList() << QStringLiteral("史蒂夫").toUtf8();
+        QTest::newRow("GBK") << QStringList{QStringLiteral("-Dfile.encoding=GBK")}
+                             << QByteArray("\xca\xb7\xb5\xd9\xb7\xf2");
+    }
+    void writesThePlayerFileInTheServerCharset()
+    {
+        QFETCH(QStringList, jvmArguments);
+        QFETCH(QByteArray, name);
+        const players::CompanionBuild build = players::companionBuilds().at(1);
+        ServerRun run;
+        run.prepare();
+        run.writeFile(QStringLiteral("plugins/") + build.jarFileName,
+                      players::companionArchive(build.jarFileName));
+        run.start(jvmArguments);
+        QTRY_VERIFY2_WITH_TIMEOUT(run.started(), run.out.constData(), kTimeoutMs);
+        run.send("join " + name + "\r\n");
+        const QString infoPath = run.dir.filePath(QStringLiteral("plugins/tolvix_velk/playerinfo.txt"));
+        const auto info = [&] {
+            QFile file(infoPath);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(info().contains("|" + name + ",0,/127.0.0.1:"),
+                                  info().toHex(' ').constData(), kTimeoutMs);
+    }
+
+    // A write that fails is reported in the plugin's words, tried once more, and leaves no temporary
+    // file behind.
+    void reportsAPlayerFileThatCannotBeWritten()
+    {
+        const players::CompanionBuild build = players::companionBuilds().at(1);
+        ServerRun run;
+        run.prepare();
+        run.writeFile(QStringLiteral("plugins/") + build.jarFileName,
+                      players::companionArchive(build.jarFileName));
+        // A folder in the file's place, with something in it, cannot be replaced by a file.
+        run.writeFile(QStringLiteral("plugins/tolvix_velk/playerinfo.txt/keep"), "x");
+        run.start();
+        QTRY_VERIFY2_WITH_TIMEOUT(run.started(), run.out.constData(), kTimeoutMs);
+        run.send("join Steve\r\n");
+        QTRY_VERIFY2_WITH_TIMEOUT(run.out.contains(" WARN]: [tolvix_velk] 文件创建写出异常!java.nio.file."),
+                                  run.out.constData(), kTimeoutMs);
+        // It is tried once more a second later (a reader on Windows blocks the rename for a moment).
+        QTRY_COMPARE_WITH_TIMEOUT(run.out.count(" WARN]: [tolvix_velk] 文件创建写出异常!"), 2, kTimeoutMs);
+        QVERIFY(
+            !QFileInfo::exists(run.dir.filePath(QStringLiteral("plugins/tolvix_velk/playerinfo.txt.tmp"))));
+        QVERIFY(
+            QFileInfo::exists(run.dir.filePath(QStringLiteral("plugins/tolvix_velk/playerinfo.txt/keep"))));
+        const qsizetype mark = run.out.size();
+        run.send("list\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run.hasMessage(QStringLiteral("There are 1 of a max of 20 players online: Steve"), mark),
+            kTimeoutMs);
+    }
+
     void refusesAPortThatIsTaken()
     {
         ServerRun run;

@@ -289,9 +289,16 @@ final class BukkitHost implements Server {
         }
     }
 
-    /** The interface of servers before 1.7.10; the build renames this to getOnlinePlayers. */
+    /**
+     * The interface of servers before 1.7.10; the build renames this to getOnlinePlayers. Started
+     * with -Dvelk.demo.onlinePlayers=collection the demo plays a newer server, where a call to the
+     * array method fails to link.
+     */
     @Override
     public Player[] getOnlinePlayersAsArray() {
+        if ("collection".equals(System.getProperty("velk.demo.onlinePlayers"))) {
+            throw new NoSuchMethodError("org.bukkit.Server.getOnlinePlayers()[Lorg/bukkit/entity/Player;");
+        }
         synchronized (online) {
             return online.values().toArray(new Player[0]);
         }
