@@ -1,6 +1,10 @@
 // The demo server is the stand-in game server of the launcher's tests and demo: these tests run the
 // real jar under the real JVM and hold it to the console behaviour the launcher relies on.
+#include "players/CompanionArchives.h"
+
 #include <QByteArray>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -92,6 +96,7 @@ public:
 
     void writeFile(const QString& name, const QByteArray& bytes)
     {
+        QVERIFY(QDir(dir.path()).mkpath(QFileInfo(name).path()));
         QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), bytes.size());
@@ -318,6 +323,16 @@ private slots:
             {"flood 10000001", usage("Usage: /flood <count> (0 to 10000000)")},
             {"flood lots", usage("Usage: /flood <count> (0 to 10000000)")},
             {"", {}},
+            {"plugins", {QStringLiteral("Plugins (0): ")}},
+            {"velksay Bob hi", {QStringLiteral("Unknown command. Type \"help\" for help.")}},
+            {"join", usage("Usage: join <name> [<ip>:<port>]")},
+            {"join Steve 256.0.0.1:5", usage("Usage: join <name> [<ip>:<port>]")},
+            {"join Steve example.org:5", usage("Usage: join <name> [<ip>:<port>]")},
+            {"join Steve [::1]:65536", usage("Usage: join <name> [<ip>:<port>]")},
+            {"join Steve 10.0.0.1", usage("Usage: join <name> [<ip>:<port>]")},
+            {"quit Nobody", usage("That player cannot be found")},
+            {"level Nobody 3", usage("That player cannot be found")},
+            {"level Nobody -3", usage("Usage: level <name> <level>")},
         };
 
         ServerRun run;
@@ -428,6 +443,203 @@ private slots:
         QCOMPARE(run.exitCode(), status);
         QCOMPARE(run.messages(mark), lastWords);
         QCOMPARE(run.err, QByteArray());
+    }
+
+    // The companion plugin as the launcher installs it, hosted by the demo server: the player file it
+    // keeps for the launcher, and its chat command.
+    void hostsTheCompanionPlugin_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("welcome");
+        QTest::addColumn<QString>("farewell");
+        QTest::newRow("Manager") << 0 << QStringLiteral("欢迎使用tolvix_manager插件！本插件支持1.7-1.8.9")
+                                 << QStringLiteral("已成功卸载tolvix_manager插件！");
+        QTest::newRow("Velk") << 1 << QStringLiteral("欢迎使用tolvix_velk插件！本插件支持1.9-1.13")
+                              << QStringLiteral("已成功卸载tolvix_velk插件！");
+    }
+    void hostsTheCompanionPlugin()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, welcome);
+        QFETCH(QString, farewell);
+        const players::CompanionBuild build = players::companionBuilds().at(index);
+        const QString tag = QStringLiteral("[%1] ").arg(build.pluginName);
+        ServerRun run;
+        run.prepare();
+        run.writeFile(QStringLiteral("plugins/") + build.jarFileName,
+                      players::companionArchive(build.jarFileName));
+        run.writeFile(QStringLiteral("plugins/broken.jar"), "not a jar at all");
+        run.start();
+        QTRY_VERIFY2_WITH_TIMEOUT(run.started(), run.out.constData(), kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(run.out.endsWith('\n'), kTimeoutMs);
+
+        const QStringList startup = run.messages();
+        QVERIFY2(startup.contains(tag + welcome), run.out.constData());
+        QVERIFY(startup.indexOf(tag + welcome) <
+                startup.indexOf(QRegularExpression(QStringLiteral("^Done .*"))));
+        QVERIFY(run.out.contains(" ERROR]: Could not load 'plugins/broken.jar' in folder 'plugins'\n"));
+
+        const QString folder = run.dir.filePath(QStringLiteral("plugins/") + build.pluginName);
+        const QString infoPath = folder + QStringLiteral("/playerinfo.txt");
+        const auto info = [&] {
+            QFile file(infoPath);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        QVERIFY(!QFileInfo::exists(infoPath)); // nothing is written before the first player event
+
+        // Joins and a level change are written at once; the name that holds the separators is made
+        // harmless; an IPv6 address shows as the server prints it.
+        run.send(
+            "join Steve\r\njoin Alex [::1]:25570\r\njoin Odd,Name|X 10.0.0.7:4242\r\nlevel Steve 12\r\n");
+        const QString never = QStringLiteral("1970-01-01 00-00-00");
+        const QRegularExpression allThree(
+            QStringLiteral("^1\\.12\\.2-R0\\.1-SNAPSHOT,3,20\\|Steve,12,/127\\.0\\.0\\.1:\\d+,%1\\|Alex,0,/"
+                           "\\[0:0:0:0:0:0:0:1\\]:25570,%1\\|"
+                           "Odd_Name_X,0,/10\\.0\\.0\\.7:4242,%1\\|$")
+                .arg(never));
+        QTRY_VERIFY2_WITH_TIMEOUT(allThree.match(info()).hasMatch(), qPrintable(info()), kTimeoutMs);
+
+        // A quit is written after a few ticks, without the player who left; no temporary file stays.
+        qsizetype mark = run.out.size();
+        run.send("quit Alex\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(run.hasMessage(QStringLiteral("Alex left the game"), mark), kTimeoutMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(info().startsWith(QStringLiteral("1.12.2-R0.1-SNAPSHOT,2,20|Steve,12,")),
+                                  qPrintable(info()), kTimeoutMs);
+        QVERIFY(!info().contains(QStringLiteral("Alex")));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("playerinfo.txt")});
+
+        // The launcher empties the file after reading; a returning player has a last join time.
+        run.writeFile(QStringLiteral("plugins/") + build.pluginName + QStringLiteral("/playerinfo.txt"), {});
+        mark = run.out.size();
+        run.send("join Alex 10.0.0.2:4\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(run.hasMessage(QStringLiteral("Alex joined the game"), mark), kTimeoutMs);
+        const QRegularExpression returning(
+            QStringLiteral("\\|Alex,0,/10\\.0\\.0\\.2:4,(\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d)\\|$"));
+        QTRY_VERIFY2_WITH_TIMEOUT(returning.match(info()).hasMatch(), qPrintable(info()), kTimeoutMs);
+        const QDateTime lastJoin =
+            QDateTime::fromString(returning.match(info()).captured(1), QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+        QVERIFY2(qAbs(lastJoin.secsTo(QDateTime::currentDateTime())) < 600, qPrintable(info()));
+
+        struct Case {
+            QByteArray command;
+            QStringList answer;
+        };
+        const QList<Case> cases = {
+            {"velksay &aBob hi__there_&cyou ignored", {QStringLiteral("<Bob> hi  there you")}},
+            {"velksay Bob", {QStringLiteral("[Server] 正确指令/velksay 名字 内容")}},
+            {"velksay", {QStringLiteral("[Server] 正确指令/velksay 名字 内容")}},
+            {"list", {QStringLiteral("There are 3 of a max of 20 players online: Steve, Odd,Name|X, Alex")}},
+            {"op Steve", {QStringLiteral("Opped Steve")}},
+            {"ban Steve",
+             {QStringLiteral("Steve lost connection: You are banned from this server."),
+              QStringLiteral("Steve left the game"), QStringLiteral("Banned player Steve")}},
+            {"ban-ip 10.0.0.7",
+             {QStringLiteral("Odd,Name|X lost connection: You have been IP banned."),
+              QStringLiteral("Odd,Name|X left the game"), QStringLiteral("Banned IP 10.0.0.7")}},
+        };
+        const QString fence = QStringLiteral("--fence--");
+        for (const Case& c : cases) {
+            mark = run.out.size();
+            run.send(c.command + "\r\necho " + fence.toUtf8() + "\r\n");
+            QTRY_VERIFY2_WITH_TIMEOUT(run.hasMessage(fence, mark), c.command.constData(), kTimeoutMs);
+            QCOMPARE(run.messages(mark), c.answer + QStringList{fence});
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(info().startsWith(QStringLiteral("1.12.2-R0.1-SNAPSHOT,1,20|Alex,0,")),
+                                  qPrintable(info()), kTimeoutMs);
+
+        mark = run.out.size();
+        run.send("stop\r\n");
+        QVERIFY(run.finish());
+        QCOMPARE(run.exitCode(), 0);
+        QCOMPARE(run.messages(mark),
+                 (QStringList{QStringLiteral("Stopping the server"), QStringLiteral("Stopping server"),
+                              tag + QStringLiteral("Disabling %1 v5.0").arg(build.pluginName), tag + farewell,
+                              QStringLiteral("Saving players"), QStringLiteral("Saving worlds")}));
+        QCOMPARE(run.err, QByteArray());
+    }
+
+    // Servers from 1.7.10 on (all of 1.8, within the Manager build's range) hand out the online
+    // players as a collection only; the Manager build must still list them.
+    void managerBuildListsPlayersOnServersWithoutTheArray()
+    {
+        const players::CompanionBuild build = players::companionBuilds().at(0);
+        ServerRun run;
+        run.prepare();
+        run.writeFile(QStringLiteral("plugins/") + build.jarFileName,
+                      players::companionArchive(build.jarFileName));
+        run.start({QStringLiteral("-Dvelk.demo.onlinePlayers=collection")});
+        QTRY_VERIFY2_WITH_TIMEOUT(run.started(), run.out.constData(), kTimeoutMs);
+        run.send("join Steve\r\njoin Alex\r\nlevel Alex 3\r\n");
+        const QString infoPath = run.dir.filePath(QStringLiteral("plugins/tolvix_manager/playerinfo.txt"));
+        const auto info = [&] {
+            QFile file(infoPath);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        const QRegularExpression both(
+            QStringLiteral("^1\\.12\\.2-R0\\.1-SNAPSHOT,2,20\\|Steve,0,[^|]+\\|Alex,3,[^|]+\\|$"));
+        QTRY_VERIFY2_WITH_TIMEOUT(both.match(info()).hasMatch(),
+                                  qPrintable(info() + QString::fromUtf8(run.out)), kTimeoutMs);
+        QVERIFY2(!run.out.contains("ERROR]"), run.out.constData());
+    }
+
+    // The file is written in the server's charset, which is also its console's: the launcher reads
+    // both with the same code page.
+    void writesThePlayerFileInTheServerCharset_data()
+    {
+        QTest::addColumn<QStringList>("jvmArguments");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("UTF-8") << QStringList() << QStringLiteral("史蒂夫").toUtf8();
+        QTest::newRow("GBK") << QStringList{QStringLiteral("-Dfile.encoding=GBK")}
+                             << QByteArray("\xca\xb7\xb5\xd9\xb7\xf2");
+    }
+    void writesThePlayerFileInTheServerCharset()
+    {
+        QFETCH(QStringList, jvmArguments);
+        QFETCH(QByteArray, name);
+        const players::CompanionBuild build = players::companionBuilds().at(1);
+        ServerRun run;
+        run.prepare();
+        run.writeFile(QStringLiteral("plugins/") + build.jarFileName,
+                      players::companionArchive(build.jarFileName));
+        run.start(jvmArguments);
+        QTRY_VERIFY2_WITH_TIMEOUT(run.started(), run.out.constData(), kTimeoutMs);
+        run.send("join " + name + "\r\n");
+        const QString infoPath = run.dir.filePath(QStringLiteral("plugins/tolvix_velk/playerinfo.txt"));
+        const auto info = [&] {
+            QFile file(infoPath);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(info().contains("|" + name + ",0,/127.0.0.1:"),
+                                  info().toHex(' ').constData(), kTimeoutMs);
+    }
+
+    // A write that fails is reported in the plugin's words, tried once more, and leaves no temporary
+    // file behind.
+    void reportsAPlayerFileThatCannotBeWritten()
+    {
+        const players::CompanionBuild build = players::companionBuilds().at(1);
+        ServerRun run;
+        run.prepare();
+        run.writeFile(QStringLiteral("plugins/") + build.jarFileName,
+                      players::companionArchive(build.jarFileName));
+        // A folder in the file's place, with something in it, cannot be replaced by a file.
+        run.writeFile(QStringLiteral("plugins/tolvix_velk/playerinfo.txt/keep"), "x");
+        run.start();
+        QTRY_VERIFY2_WITH_TIMEOUT(run.started(), run.out.constData(), kTimeoutMs);
+        run.send("join Steve\r\n");
+        QTRY_VERIFY2_WITH_TIMEOUT(run.out.contains(" WARN]: [tolvix_velk] 文件创建写出异常!java.nio.file."),
+                                  run.out.constData(), kTimeoutMs);
+        // It is tried once more a second later (a reader on Windows blocks the rename for a moment).
+        QTRY_COMPARE_WITH_TIMEOUT(run.out.count(" WARN]: [tolvix_velk] 文件创建写出异常!"), 2, kTimeoutMs);
+        QVERIFY(
+            !QFileInfo::exists(run.dir.filePath(QStringLiteral("plugins/tolvix_velk/playerinfo.txt.tmp"))));
+        QVERIFY(
+            QFileInfo::exists(run.dir.filePath(QStringLiteral("plugins/tolvix_velk/playerinfo.txt/keep"))));
+        const qsizetype mark = run.out.size();
+        run.send("list\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run.hasMessage(QStringLiteral("There are 1 of a max of 20 players online: Steve"), mark),
+            kTimeoutMs);
     }
 
     void refusesAPortThatIsTaken()

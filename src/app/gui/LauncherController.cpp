@@ -65,8 +65,14 @@ LauncherController::LauncherController()
             for (const auto& f : m_features)
                 f->stoppedStep();
         });
-    if (auto* console = feature<ConsoleFeature>(); console && feature<FilesFeature>())
-        console->presenter()->setConsoleFocusTarget(feature<FilesFeature>()->editorBox());
+    // Clicking the console puts the caret in the editor; while the players' chat box is shown, Enter
+    // in the console's command box is the chat's.
+    if (auto* console = feature<ConsoleFeature>()) {
+        if (auto* files = feature<FilesFeature>())
+            console->presenter()->setConsoleFocusTarget(files->editorBox());
+        if (auto* players = feature<PlayersFeature>())
+            console->presenter()->setChatBox(players->chatBox());
+    }
 
     m_housekeepingTimer = new QTimer(m_window);
     m_housekeepingTimer->setObjectName(QStringLiteral("时钟1"));

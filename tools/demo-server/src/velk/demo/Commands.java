@@ -21,14 +21,15 @@ final class Commands {
         "/stop",
         "/xp <amount> <player>",
         "/crash, /flood <count>, /echo <text>, /hang (demo server only)",
+        "/join <name> [<ip>:<port>], /quit <name>, /level <name> <level>, /plugins (demo server only)",
     };
 
     private final Console console;
-    private final ServerConfig config;
+    private final BukkitHost host;
 
-    Commands(Console console, ServerConfig config) {
+    Commands(Console console, BukkitHost host) {
         this.console = console;
-        this.config = config;
+        this.host = host;
     }
 
     Result handle(String line) {
@@ -46,11 +47,40 @@ final class Commands {
         String rest = space < 0 ? "" : command.substring(space + 1);
         String[] words = rest.isBlank() ? new String[0] : rest.strip().split("\\s+");
 
+        // Plugin commands come first, as on a real server.
+        if (host.dispatchPluginCommand(name, words)) {
+            return Result.CONTINUE;
+        }
         switch (name) {
             case "stop":
                 return Result.STOP;
             case "list":
-                console.info("There are 0 of a max of " + config.maxPlayers + " players online: ");
+                console.info(host.listLine());
+                break;
+            case "plugins":
+            case "pl":
+                console.info(host.pluginList());
+                break;
+            case "join":
+                if (words.length < 1 || words.length > 2) {
+                    console.info("Usage: join <name> [<ip>:<port>]");
+                } else {
+                    host.join(words[0], words.length == 2 ? words[1] : null);
+                }
+                break;
+            case "quit":
+                if (words.length != 1) {
+                    console.info("Usage: quit <name>");
+                } else {
+                    host.quit(words[0]);
+                }
+                break;
+            case "level":
+                if (words.length != 2) {
+                    console.info("Usage: level <name> <level>");
+                } else {
+                    host.level(words[0], words[1]);
+                }
                 break;
             case "save-all":
                 console.info("Saving...");
@@ -69,9 +99,16 @@ final class Commands {
                 withPlayer(words, "Usage: /deop <player>", "De-opped ");
                 break;
             case "ban":
+                // A banned player who is online is disconnected first, as on a real server.
+                if (words.length >= 1 && host.getPlayerExact(words[0]) != null) {
+                    host.getPlayerExact(words[0]).kickPlayer("You are banned from this server.");
+                }
                 withPlayer(words, "Usage: /ban <name> [reason ...]", "Banned player ");
                 break;
             case "ban-ip":
+                if (words.length >= 1) {
+                    host.disconnectAddress(words[0], "You have been IP banned.");
+                }
                 withPlayer(words, "Usage: /ban-ip <address|name> [reason ...]", "Banned IP ");
                 break;
             case "give":

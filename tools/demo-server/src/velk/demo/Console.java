@@ -20,7 +20,8 @@ import java.util.Locale;
  *
  * <p>The charset is chosen here rather than left to the JDK, whose default-charset rules differ
  * between releases and locales: a server started with -Dfile.encoding=GBK speaks GBK on both
- * pipes, every other server speaks UTF-8. Only the main thread uses this class.
+ * pipes, every other server speaks UTF-8. Output may come from any thread (plugins log from
+ * their own); each line is printed whole. Only the console reader thread reads input.
  */
 final class Console {
     /** A longer command line is cut here, so endless input without a line end cannot exhaust memory. */
@@ -58,32 +59,32 @@ final class Console {
         return "[" + LocalTime.now().format(CLOCK) + " " + level + "]: ";
     }
 
-    void info(String message) {
+    synchronized void info(String message) {
         line(prefix("INFO") + message);
     }
 
-    void warn(String message) {
+    synchronized void warn(String message) {
         line(prefix("WARN") + message);
     }
 
-    void error(String message) {
+    synchronized void error(String message) {
         line(prefix("ERROR") + message);
     }
 
     /** Prints a line as it is and flushes, so the launcher sees it at once. */
-    void line(String text) {
+    synchronized void line(String text) {
         out.print(text);
         out.print(lineSeparator);
         out.flush();
     }
 
     /** Prints without flushing; for bulk output that is flushed once at its end. */
-    void lineUnflushed(String text) {
+    synchronized void lineUnflushed(String text) {
         out.print(text);
         out.print(lineSeparator);
     }
 
-    void flush() {
+    synchronized void flush() {
         out.flush();
     }
 

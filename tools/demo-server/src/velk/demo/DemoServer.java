@@ -9,6 +9,11 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.Locale;
+import java.util.concurrent.ArrayBlockingQueue;
+import java.util.concurrent.BlockingQueue;
+import java.util.concurrent.TimeUnit;
+
+import org.bukkit.Bukkit;
 
 /**
  * A stand-in for a game server's console, for the launcher's tests and demo.
@@ -17,6 +22,10 @@ import java.util.Locale;
  * configured port on 127.0.0.1, prints a start-up log in the server's own format and answers the
  * console commands the launcher sends. A few extra commands ("crash", "flood", "echo") let tests
  * reproduce a dying server, a flooding one and text in either console charset.
+ *
+ * <p>It hosts server plugins: plugins/*.jar are loaded at start-up, enabled before "Done" and
+ * disabled at stop; the main thread runs their scheduled tasks on its tick (50 ms). "join",
+ * "quit" and "level" stand in for game clients, so plugins see players come, go and level up.
  *
  * <p>Exit status: 0 after "stop" or the end of input, 1 when the EULA is not accepted or the port
  * cannot be bound, 3 after "crash".
@@ -28,6 +37,10 @@ public final class DemoServer {
     private final long startNanos;
     private ServerConfig config;
     private ServerSocket listener;
+    private BukkitHost host;
+
+    /** A console line, or the end of input (line null). */
+    private record Input(String line) {}
 
     private DemoServer(Console console, long startNanos) {
         this.console = console;
@@ -76,6 +89,9 @@ public final class DemoServer {
         if (!bindPort()) {
             return 1;
         }
+        host = new BukkitHost(console, config);
+        Bukkit.setServer(host);
+        host.loadPlugins(workDir.resolve("plugins").toFile());
         if (!config.onlineMode) {
             console.warn("**** SERVER IS RUNNING IN OFFLINE/INSECURE MODE!");
             console.warn("The server will make no attempt to authenticate usernames. Beware.");
@@ -91,32 +107,82 @@ public final class DemoServer {
             console.info("Preparing spawn area: " + percent + "%");
         }
         pause(30);
+        host.enablePlugins();
         double seconds = (System.nanoTime() - startNanos) / 1e9;
         console.info(String.format(Locale.ROOT, "Done (%.3fs)! For help, type \"help\" or \"?\"", seconds));
 
-        Commands commands = new Commands(console, config);
-        String line;
-        while ((line = console.readLine()) != null) {
-            Commands.Result result;
-            try {
-                result = commands.handle(line);
-            } catch (RuntimeException e) {
-                console.error("Couldn't process command: '" + line + "'");
-                continue;
-            }
-            if (result == Commands.Result.STOP) {
-                console.info("Stopping the server");
-                break;
-            }
-        }
+        runMainLoop(new Commands(console, host), startConsoleReader());
         // Both "stop" and a closed input pipe end the same clean way, as a server does on
         // shutdown.
         console.info("Stopping server");
+        host.shutdown();
         console.info("Saving players");
         console.info("Saving worlds");
         saveWorld();
         closeListener();
         return 0;
+    }
+
+    /**
+     * Reads console lines on their own thread, so the main thread can tick while no one types. The
+     * queue is small: a main thread that stops taking lines ("hang") soon stops the reading too,
+     * as a server that no longer reads its console.
+     */
+    private BlockingQueue<Input> startConsoleReader() {
+        BlockingQueue<Input> lines = new ArrayBlockingQueue<>(16);
+        Thread reader = new Thread(() -> {
+            try {
+                String line;
+                do {
+                    line = console.readLine();
+                    lines.put(new Input(line));
+                } while (line != null);
+            } catch (IOException e) {
+                lines.offer(new Input(null));
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
+        }, "Server console handler");
+        reader.setDaemon(true);
+        reader.start();
+        return lines;
+    }
+
+    /** Runs console commands as they come and a tick every 50 ms, until "stop" or the end of input. */
+    private void runMainLoop(Commands commands, BlockingQueue<Input> lines) {
+        final long tickNanos = TimeUnit.MILLISECONDS.toNanos(DemoScheduler.TICK_MILLIS);
+        long nextTick = System.nanoTime() + tickNanos;
+        while (true) {
+            Input input;
+            try {
+                input = lines.poll(Math.max(0, nextTick - System.nanoTime()), TimeUnit.NANOSECONDS);
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+                return;
+            }
+            if (input != null) {
+                if (input.line() == null) {
+                    return;
+                }
+                Commands.Result result;
+                try {
+                    result = commands.handle(input.line());
+                } catch (RuntimeException e) {
+                    console.error("Couldn't process command: '" + input.line() + "'");
+                    continue;
+                }
+                if (result == Commands.Result.STOP) {
+                    console.info("Stopping the server");
+                    return;
+                }
+            }
+            long now = System.nanoTime();
+            if (now - nextTick >= 0) {
+                host.tick();
+                // A server that fell far behind (a long flood) skips ticks rather than racing.
+                nextTick = Math.max(nextTick + tickNanos, now - 10 * tickNanos);
+            }
+        }
     }
 
     /** Leaves world/saved.txt behind, so that a clean end can be told from a kill. */
