@@ -15,8 +15,10 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +65,27 @@ private slots:
         boxes::setBoxShownHook(nullptr);
         m_launcher.reset();
         m_dir.reset();
+    }
+
+    // Automation and tests find a control by its name, so a name used twice in the main window would
+    // silently reach the wrong control.
+    void everyControlNameIsUsedOnce()
+    {
+        QHash<QString, int> uses;
+        for (const QWidget* widget : m_launcher->window()->findChildren<QWidget*>()) {
+            const QString name = widget->objectName();
+            // Qt names its own inner widgets (qt_*, a tab bar's scroll buttons).
+            if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||
+                qobject_cast<const QTabBar*>(widget->parentWidget()))
+                continue;
+            ++uses[name];
+        }
+        QStringList twice;
+        for (auto it = uses.cbegin(); it != uses.cend(); ++it)
+            if (it.value() > 1)
+                twice << it.key();
+        twice.sort();
+        QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QLatin1Char(' '))));
     }
 
     void startsInTheHomeState()

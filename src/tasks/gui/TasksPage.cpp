@@ -66,7 +66,7 @@ void buildManageTab(QWidget* tab)
     FlatButton* logs =
         controls::button(tab, names::OpenLogs, QStringLiteral("打开任务日志"), QRect(130, 300, 130, 36));
     logs->setTextColor(Qt::white);
-    controls::label(tab, QStringLiteral("标签31"), QStringLiteral("提示：计划任务自动保存本地"),
+    controls::label(tab, QStringLiteral("标签任务提示"), QStringLiteral("提示：计划任务自动保存本地"),
                     QRect(280, 306, 300, 24));
 }
 
