@@ -2,6 +2,7 @@
 
 #include "app/Workspace.h"
 #include "console/gui/ConsoleLanguageFeature.h"
+#include "downloads/gui/DownloadsFeature.h"
 #include "players/gui/PlayersFeature.h"
 #include "server/ServerRuntime.h"
 #include "server/gui/ConsoleFeature.h"
@@ -31,6 +32,7 @@ const QList<FeatureFactory>& featureTable()
         make<LaunchSettingsFeature>,
         make<ConsoleLanguageFeature>,
         make<PlayersFeature>,
+        make<DownloadsFeature>,
     };
     return table;
 }
