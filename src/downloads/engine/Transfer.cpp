@@ -483,6 +483,9 @@ void Transfer::onDone(Segment* s, CURLcode result)
         fail(kFailFileSystem);
         return;
     }
+    if (result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_TOO_MANY_REDIRECTS ||
+        result == CURLE_URL_MALFORMAT)
+        m_fatal = kFailBadAddress; // a redirect elsewhere than http or https: no retry mends it
     if (m_fatal) {
         fail(m_fatal);
         return;

@@ -169,6 +169,13 @@ TestHttpServer::File served(const QByteArray& bytes, bool ranges = true, qint64 
     return file;
 }
 
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
@@ -332,6 +339,262 @@ private slots:
             QCOMPARE(m_server.requests().size(), 1);
         // Nothing is fetched twice; a split segment's request may run a few kilobytes past its end.
         QVERIFY(m_server.bodyBytesSent() < content.size() + 256 * 1024);
+    }
+    // Every way a task can end badly reports 1 and leaves no final file.
+    void failuresReportOne_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("failCode");
+        QTest::newRow("missing file (404)") << QStringLiteral("/missing.jar") << 4;
+        QTest::newRow("ftp address") << QStringLiteral("ftp://127.0.0.1/x.jar") << 1;
+        QTest::newRow("file address") << QStringLiteral("file:///etc/hostname") << 1;
+        QTest::newRow("redirect to a file address") << QStringLiteral("/to-file") << 1;
+        QTest::newRow("wrong Content-Range") << QStringLiteral("/shifted.bin") << 5;
+        QTest::newRow("nobody listening") << QStringLiteral("http://127.0.0.1:1/x.jar") << 3;
+    }
+
+    void failuresReportOne()
+    {
+        QFETCH(QString, url);
+        QFETCH(int, failCode);
+        TestHttpServer::File toFile;
+        toFile.redirectTo = "file:///etc/hostname";
+        m_server.setFile("/to-file", toFile);
+        // Every range comes back labelled one byte off what it holds: none of it may be written.
+        TestHttpServer::File shifted = served(pattern(2 << 20, 3));
+        shifted.contentRangeShift = 1;
+        m_server.setFile("/shifted.bin", shifted);
+        const QString dir =
+            folder(QStringLiteral("fail-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        void* task = startTask(url.startsWith(QLatin1Char('/')) ? m_server.url(url) : url,
+                               QStringLiteral("x.jar"), dir);
+        const Info info = waitForEnd(task);
+        QCOMPARE(info.stat, 1);
+        QCOMPARE(info.failCode, failCode);
+        QVERIFY(!QFile::exists(dir + QStringLiteral("/x.jar")));
+        const QByteArray partial = readAll(dir + QStringLiteral("/x.jar.td"));
+        QVERIFY(partial.count('\0') == partial.size()); // nothing of a rejected answer is written
+    }
+
+    // The cancel path of the launcher: stop, delete, then the handle reports 1 and the files are
+    // closed and left for the caller to remove.
+    void stopAndDeleteReportOne()
+    {
+        m_server.setFile("/slow.bin", served(pattern(4 << 20, 4), true, 256 * 1024));
+        const QString dir = folder(QStringLiteral("cancel"));
+        void* task = startTask(m_server.url(QStringLiteral("/slow.bin")), QStringLiteral("slow.bin"), dir);
+        QTRY_VERIFY_WITH_TIMEOUT(query(task).downloaded > 0, 60000);
+        QCOMPARE(m_engine.stop(task), 1);
+        QCOMPARE(m_engine.remove(task), 1);
+        QCOMPARE(query(task).stat, 1);
+        QVERIFY(QFile::remove(dir + QStringLiteral("/slow.bin.td")));
+        QVERIFY(QFile::remove(dir + QStringLiteral("/slow.bin.cfg")));
+        QTest::qWait(1500); // a late write would bring a file back
+        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList());
+        QCOMPARE(query(task).stat, 1);
+        QCOMPARE(m_engine.stop(reinterpret_cast<void*>(quintptr(0xdead00))), 0);
+    }
+
+    // The forced re-initialisation: tasks keep their handles and running ones carry on.
+    void reinitialisingResumesRunningTasks()
+    {
+        const QByteArray content = pattern(3 << 20, 5);
+        m_server.setFile("/reinit.bin", served(content, true, 512 * 1024));
+        const QString dir = folder(QStringLiteral("reinit"));
+        void* task =
+            startTask(m_server.url(QStringLiteral("/reinit.bin")), QStringLiteral("reinit.bin"), dir);
+        QTRY_VERIFY_WITH_TIMEOUT(query(task).downloaded > 0, 60000);
+        QCOMPARE(m_engine.uninit(), 1);
+        QCOMPARE(m_engine.uninit(), 1);
+        QVERIFY(query(task).stat != 1);
+        QCOMPARE(m_engine.init(), 1);
+        QCOMPARE(waitForEnd(task).stat, 4);
+        QCOMPARE(readAll(dir + QStringLiteral("/reinit.bin")), content);
+    }
+
+    // A process killed mid-way leaves NAME.td and NAME.cfg; a new task resumes from the record, and
+    // without the record it starts over (the size of NAME.td proves nothing).
+    void resumesAfterKill_data()
+    {
+        QTest::addColumn<bool>("keepRecord");
+        QTest::newRow("record kept: resumed") << true;
+        QTest::newRow("record lost: started over") << false;
+    }
+
+    void resumesAfterKill()
+    {
+        QFETCH(bool, keepRecord);
+        const QByteArray content = pattern(4 << 20, 6);
+        TestHttpServer::File file = served(content, true, 512 * 1024);
+        file.etag = "\"kill\"";
+        m_server.setFile("/kill.bin", file);
+        const QString dir = folder(QStringLiteral("kill-%1").arg(keepRecord));
+        const QString cfg = dir + QStringLiteral("/kill.bin.cfg");
+
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--engine-child"), m_libraryPath,
+                     m_server.url(QStringLiteral("/kill.bin")), QStringLiteral("kill.bin"), dir});
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(cfg).contains("\ndone 0 "), 60000);
+        child.kill(); // SIGKILL: no chance to write anything more
+        QVERIFY(child.waitForFinished());
+        if (!keepRecord)
+            QVERIFY(QFile::remove(cfg));
+
+        m_server.resetCounters();
+        void* task = startTask(m_server.url(QStringLiteral("/kill.bin")), QStringLiteral("kill.bin"), dir);
+        QCOMPARE(waitForEnd(task).stat, 4);
+        QVERIFY(readAll(dir + QStringLiteral("/kill.bin")) == content);
+        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("kill.bin")});
+        if (keepRecord) {
+            QVERIFY(m_server.bodyBytesSent() < content.size());
+            for (const auto& request : m_server.requests())
+                QVERIFY2(!request.range.startsWith("bytes=0-"), request.range.constData());
+        } else {
+            QVERIFY(m_server.bodyBytesSent() >= content.size());
+        }
+    }
+
+    // A remote file that changes between stop and resume is fetched again whole: the finished file
+    // is the new version, never old bytes spliced with new ones.
+    void changedRemoteStartsOver_data()
+    {
+        QTest::addColumn<QByteArray>("oldTag");
+        QTest::addColumn<QByteArray>("newTag");
+        QTest::addColumn<QByteArray>("oldDate");
+        QTest::addColumn<QByteArray>("newDate");
+        QTest::addColumn<bool>("honourIfRange");
+        QTest::newRow("ETag changed")
+            << QByteArray("\"a\"") << QByteArray("\"b\"") << QByteArray() << QByteArray() << true;
+        QTest::newRow("Last-Modified changed")
+            << QByteArray() << QByteArray() << QByteArray("Mon, 01 Jan 2024 00:00:00 GMT")
+            << QByteArray("Tue, 02 Jan 2024 00:00:00 GMT") << true;
+        QTest::newRow("If-Range ignored, ETag changed")
+            << QByteArray("\"a\"") << QByteArray("\"b\"") << QByteArray() << QByteArray() << false;
+    }
+
+    void changedRemoteStartsOver()
+    {
+        QFETCH(QByteArray, oldTag);
+        QFETCH(QByteArray, newTag);
+        QFETCH(QByteArray, oldDate);
+        QFETCH(QByteArray, newDate);
+        QFETCH(bool, honourIfRange);
+        const QByteArray oldContent = pattern(3 << 20, 7);
+        const QByteArray newContent = pattern(3 << 20, 8);
+        TestHttpServer::File file = served(oldContent, true, 512 * 1024);
+        file.etag = oldTag;
+        file.lastModified = oldDate;
+        file.honourIfRange = honourIfRange;
+        m_server.setFile("/changing.bin", file);
+        const QString dir =
+            folder(QStringLiteral("changed-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        void* task =
+            startTask(m_server.url(QStringLiteral("/changing.bin")), QStringLiteral("changing.bin"), dir);
+        QTRY_VERIFY_WITH_TIMEOUT(query(task).downloaded > 0, 60000);
+        QCOMPARE(m_engine.stop(task), 1);
+        QCOMPARE(query(task).stat, 5);
+
+        file.bytes = newContent;
+        file.etag = newTag;
+        file.lastModified = newDate;
+        file.bytesPerSecond = 0;
+        m_server.setFile("/changing.bin", file);
+        QCOMPARE(m_engine.start(task), 1);
+        QCOMPARE(waitForEnd(task).stat, 4);
+        QVERIFY(readAll(dir + QStringLiteral("/changing.bin")) == newContent);
+    }
+
+    // A connection that ends mid-way is taken up again, from where it ended on a server with ranges.
+    void droppedConnectionResumes_data()
+    {
+        QTest::addColumn<bool>("ranges");
+        QTest::newRow("ranged server") << true;
+        QTest::newRow("server without ranges") << false;
+    }
+
+    void droppedConnectionResumes()
+    {
+        QFETCH(bool, ranges);
+        const QByteArray content = pattern(2 << 20, 9);
+        TestHttpServer::File file = served(content, ranges);
+        file.dropAfter = 300000;
+        file.drops = 2;
+        m_server.setFile("/dropping.bin", file);
+        const QString dir = folder(QStringLiteral("dropped-%1").arg(ranges));
+        void* task =
+            startTask(m_server.url(QStringLiteral("/dropping.bin")), QStringLiteral("dropping.bin"), dir);
+        QCOMPARE(waitForEnd(task).stat, 4);
+        QVERIFY(readAll(dir + QStringLiteral("/dropping.bin")) == content);
+    }
+
+    // Names from the caller or the address stay plain names inside the save folder.
+    void hostileNamesStayInTheFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("parent steps")
+            << QStringLiteral("../../evil.jar") << QStringLiteral("/ok.jar") << QStringLiteral("evil.jar");
+        QTest::newRow("backslashes") << QStringLiteral("..\\..\\evil.jar") << QStringLiteral("/ok.jar")
+                                     << QStringLiteral("evil.jar");
+        QTest::newRow("dot dot") << QStringLiteral("..") << QStringLiteral("/ok.jar")
+                                 << QStringLiteral("download");
+        QTest::newRow("absolute") << QStringLiteral("/etc/passwd") << QStringLiteral("/ok.jar")
+                                  << QStringLiteral("passwd");
+        QTest::newRow("control characters")
+            << QStringLiteral("a\nb\tc.jar") << QStringLiteral("/ok.jar") << QStringLiteral("abc.jar");
+        QTest::newRow("encoded steps in the address")
+            << QString() << QStringLiteral("/files/..%2F..%2Fescape.jar?x=1") << QStringLiteral("escape.jar");
+        QTest::newRow("address ending in a slash")
+            << QString() << QStringLiteral("/files/") << QStringLiteral("download");
+        QTest::newRow("Chinese name")
+            << QStringLiteral("汉化包.jar") << QStringLiteral("/ok.jar") << QStringLiteral("汉化包.jar");
+    }
+
+    void hostileNamesStayInTheFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        const QByteArray content = pattern(1000, 10);
+        m_server.setFile(path.toUtf8(), served(content));
+        const QString root =
+            folder(QStringLiteral("names-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        const QString dir =
+            folder(QStringLiteral("names-%1/save").arg(QString::fromLatin1(QTest::currentDataTag())));
+        void* task = startTask(m_server.url(path), name, dir);
+        const Info info = waitForEnd(task);
+        QCOMPARE(info.stat, 4);
+        QCOMPARE(info.fileName, expected);
+        QCOMPARE(readAll(dir + QLatin1Char('/') + expected), content);
+        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{expected});
+        QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("save")});
+    }
+
+    // A file of the final name is never overwritten; two tasks of one name never share a NAME.td.
+    void existingNamesAreNumbered()
+    {
+        const QByteArray content = pattern(2 << 20, 11);
+        m_server.setFile("/mod.jar", served(content, true, 1 << 20));
+        const QString dir = folder(QStringLiteral("numbered"));
+        writeFile(dir + QStringLiteral("/mod.jar"), "the user's own file");
+        void* first = startTask(m_server.url(QStringLiteral("/mod.jar")), QStringLiteral("mod.jar"), dir);
+        void* second = startTask(m_server.url(QStringLiteral("/mod.jar")), QStringLiteral("mod.jar"), dir);
+        const Info a = waitForEnd(first);
+        const Info b = waitForEnd(second);
+        QCOMPARE(a.stat, 4);
+        QCOMPARE(b.stat, 4);
+        const QStringList names{a.fileName, b.fileName};
+        QVERIFY2(names.contains(QStringLiteral("mod (1).jar")) &&
+                     names.contains(QStringLiteral("mod (2).jar")),
+                 qPrintable(names.join(QLatin1Char(','))));
+        QCOMPARE(readAll(dir + QStringLiteral("/mod.jar")), QByteArray("the user's own file"));
+        QVERIFY(readAll(dir + QStringLiteral("/mod (1).jar")) == content);
+        QVERIFY(readAll(dir + QStringLiteral("/mod (2).jar")) == content);
+        QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 3);
     }
 };
 
