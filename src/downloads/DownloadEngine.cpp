@@ -46,6 +46,9 @@ bool DownloadEngine::available()
 void DownloadEngine::unload()
 {
     std::lock_guard lock(m_mutex);
+    // The engine's threads run code of the library: they are stopped before it is unmapped.
+    if (m_bound)
+        m_functions.unInit();
     if (m_library.isLoaded())
         m_library.unload();
     m_bound = false;

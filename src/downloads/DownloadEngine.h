@@ -37,7 +37,7 @@ public:
     // Binds the functions if that has not been done; false when the library is unusable (a later
     // call tries again, so a library written out after a failure is picked up).
     bool available();
-    // Unloads the library; the next call binds it again.
+    // Uninitialises the engine and unloads the library; the next call binds it again.
     void unload();
 
     int init() override;

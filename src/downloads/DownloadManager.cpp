@@ -135,6 +135,11 @@ void DownloadManager::poll()
         if (m_engine.queryTaskInfoEx(task.handle, m_info) == 0)
             continue;
         const taskrecords::TaskReport report = taskrecords::readTaskInfo(m_info);
+        // The engine's name is the file's real name (it numbers a name that is taken); a task that
+        // ends on its first report would otherwise be recorded under the name it was added with. No
+        // name yet (the engine has not resolved it) keeps the row's.
+        if (!report.fileName.isEmpty())
+            task.texts[FileName] = report.fileName;
         // The task's own type, not the row's: a task that ends on its first report has no row texts yet.
         const QString named = QLatin1Char(' ') + task.type + QLatin1Char(' ') + task.texts[FileName];
         if (report.stat == taskrecords::StatFinished) {
@@ -150,10 +155,6 @@ void DownloadManager::poll()
             removeTask(row);
             return;
         }
-        // Before the engine knows the name it may report none; the row keeps the name it was added
-        // with, which is also what the unfinished files are removed by.
-        if (!report.fileName.isEmpty())
-            task.texts[FileName] = report.fileName;
         task.texts[Type] = task.type;
         task.texts[Progress] = downloads::progressText(report.fraction);
         task.texts[Speed] = downloads::speedText(report.speed);

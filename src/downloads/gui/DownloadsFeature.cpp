@@ -2,6 +2,7 @@
 
 #include "downloads/DownloadEngine.h"
 #include "downloads/DownloadManager.h"
+#include "downloads/EngineLibrary.h"
 #include "downloads/gui/CatalogController.h"
 #include "downloads/gui/CataloguePages.h"
 #include "downloads/gui/DownloadController.h"
@@ -19,11 +20,6 @@ namespace {
 QString engineLibraryPath()
 {
     return rundir::join(QStringLiteral("xldl.dll"));
-}
-
-bool writeEngineLibraryFile()
-{
-    return false;
 }
 } // namespace
 
@@ -84,7 +80,7 @@ void DownloadsFeature::prepareEngine()
 {
     if (!QFileInfo::exists(engineLibraryPath())) {
         // Written out only; the engine is initialised on the next beat.
-        writeEngineLibraryFile();
+        writeEngineLibrary(engineLibraryPath());
         return;
     }
     // The engine ignores an initialisation while it is initialised.
