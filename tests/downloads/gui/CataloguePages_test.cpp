@@ -1,5 +1,6 @@
 #include "app/gui/LauncherController.h"
 #include "core/DemoCatalogue.h"
+#include "core/FixedPageServer.h"
 #include "downloads/DownloadSettings.h"
 #include "downloads/gui/CatalogController.h"
 #include "downloads/gui/DownloadsFeature.h"
@@ -14,40 +15,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 using catalog::CatalogKind;
-
-// Answers every request with one fixed page, or never answers at all.
-class FixedPageServer : public QObject {
-public:
-    explicit FixedPageServer(QByteArray body, bool hang = false) : m_body(std::move(body)), m_hang(hang)
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    if (m_hang || !socket->readAll().contains("\r\n\r\n"))
-                        return;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + m_body);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()); }
-
-private:
-    QTcpServer m_server;
-    QByteArray m_body;
-    bool m_hang;
-};
 
 // The four catalogue pages in the real main window, filled from the demo catalogue host.
 class CataloguePagesTest : public QObject {
@@ -239,6 +212,21 @@ private slots:
         connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
         timer.start(10);
         QTRY_VERIFY(ticks >= 5);
+        QCOMPARE(control<QLabel>(t.status)->text(), cataloguepages::ResourceLoadingText);
+    }
+
+    // A page past the size bound is cut off and counts as a failed fetch.
+    void oversizedPageIsAFailedFetch()
+    {
+        FixedPageServer page("h|a,1,b,http://x/a.jar,http://x/a|" + QByteArray(catalog::MaxPageBytes, 'a'));
+        startLauncher(page.host());
+        const auto& t = cataloguepages::modTexts();
+        QSignalSpy ended(catalogue(), &CatalogController::loadEnded);
+        click(t.refresh);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !ended.isEmpty() && ended.last()[0].value<CatalogKind>() == CatalogKind::Mods, 30000);
+        QCOMPARE(ended.last()[1].toBool(), false);
+        QVERIFY(rows(t.fullList).isEmpty());
         QCOMPARE(control<QLabel>(t.status)->text(), cataloguepages::ResourceLoadingText);
     }
 

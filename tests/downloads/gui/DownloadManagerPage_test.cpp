@@ -1,4 +1,5 @@
 #include "core/DemoCatalogue.h"
+#include "core/FixedPageServer.h"
 #include "core/ScriptedEngine.h"
 #include "core/TestFiles.h"
 #include "downloads/DownloadManager.h"
@@ -142,6 +143,19 @@ private slots:
         add(CatalogKind::Plugins, QStringLiteral("插件资源列表框1"), 0);
         QCOMPARE(m_boxes.last(), QStringLiteral("资源下载-插件资源|该文件正在下载中，请勿重复添加|3"));
         QCOMPARE(m_manager->taskCount(), 1);
+    }
+
+    // Only http and https addresses reach the engine, whatever the catalogue lists.
+    void nonWebAddressIsRefused()
+    {
+        FixedPageServer page("h|evil,1,b,file:///etc/passwd,http://x/a|");
+        downloadsettings::setCatalogueHostOverride(page.host());
+        QSignalSpy loaded(m_catalogue.get(), &CatalogController::loadEnded);
+        m_catalogue->loadCatalog(CatalogKind::Mods);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+        add(CatalogKind::Mods, QStringLiteral("模组资源列表框1"), 0);
+        QCOMPARE(m_boxes.last(), QStringLiteral("资源下载-模组资源|添加下载任务失败，请重新下载|2"));
+        QVERIFY(m_engine->createdAddresses().isEmpty());
     }
 
     // A task under 1 KB/s cannot be deleted; a running one is stopped and deleted by a worker,
