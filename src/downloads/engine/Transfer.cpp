@@ -17,10 +17,11 @@
 namespace xl {
 namespace {
 
-constexpr std::size_t kBatchBytes = 1 << 20;   // written to disk in one call
-constexpr int64_t kMinPieceBytes = 512 * 1024; // a segment is never split below this
-constexpr int kMaxFailures = 5;                // consecutive failed attempts of one segment
-constexpr int kMaxRestarts = 3;                // times the remote file may change under us
+constexpr std::size_t kBatchBytes = 1 << 20;          // written to disk in one call
+constexpr std::size_t kDirectWriteBytes = 128 * 1024; // written without the batch buffer
+constexpr int64_t kMinPieceBytes = 512 * 1024;        // a segment is never split below this
+constexpr int kMaxFailures = 5;                       // consecutive failed attempts of one segment
+constexpr int kMaxRestarts = 3;                       // times the remote file may change under us
 constexpr auto kCommitInterval = std::chrono::seconds(1);
 constexpr auto kSpeedWindow = std::chrono::seconds(2);
 
@@ -377,9 +378,20 @@ size_t Transfer::write(Segment& s, const char* data, size_t size)
         take = static_cast<size_t>(std::max<int64_t>(0, s.end - s.pos()));
         s.reachedEnd = true;
     }
-    s.buffer.insert(s.buffer.end(), data, data + take);
-    if (s.buffer.size() >= kBatchBytes && !flush(s))
-        return 0;
+    if (s.buffer.empty() && take >= kDirectWriteBytes) {
+        // A large piece goes to the file straight from libcurl's buffer while it is still in the
+        // processor's cache; copying it into the batch first costs more than the call it saves.
+        if (m_fd < 0 || !writeAll(m_fd, data, take, s.bufferStart)) {
+            m_writeFailed = true;
+            return 0;
+        }
+        m_state.done.add(s.bufferStart, s.bufferStart + static_cast<int64_t>(take));
+        s.bufferStart += static_cast<int64_t>(take);
+    } else {
+        s.buffer.insert(s.buffer.end(), data, data + take);
+        if (s.buffer.size() >= kBatchBytes && !flush(s))
+            return 0;
+    }
     if (s.reachedEnd && take < size)
         return take; // the rest belongs to another segment: stop here
     return size;
@@ -555,6 +567,10 @@ void Transfer::restartFromScratch()
 
 void Transfer::fillConnections(Clock::time_point now)
 {
+    const bool allRunning =
+        std::all_of(m_segments.begin(), m_segments.end(), [](const auto& s) { return s->running(); });
+    if (allRunning && (m_mode != Mode::Ranged || static_cast<int>(m_segments.size()) >= m_maxConnections))
+        return; // the common case, checked on every round of the loop
     if (m_mode == Mode::Ranged) {
         RangeSet covered = m_state.done;
         for (const auto& s : m_segments)
