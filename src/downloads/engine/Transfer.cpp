@@ -141,6 +141,7 @@ Transfer::Transfer(CURLM* multi, TaskRequest request, int maxConnections)
 Transfer::~Transfer()
 {
     pause();
+    joinCommitter();
 }
 
 void Transfer::setStat(int stat)
@@ -168,6 +169,7 @@ void Transfer::start()
     if (isActive() || m_stat == kStatFinished || m_stat == kStatFailed)
         return;
     m_fatal = 0;
+    m_commitFailed = false;
     m_writeFailed = false;
     m_restartPending = false;
     m_url = encodedAddress(m_request.address);
@@ -251,6 +253,7 @@ void Transfer::loadResumeState()
 
 void Transfer::startOver()
 {
+    joinCommitter(); // a record still being written would claim bytes about to be dropped
     m_state = ResumeState();
     m_state.address = m_request.address;
     if (m_fd >= 0 && ::ftruncate(m_fd, 0) != 0)
@@ -624,12 +627,15 @@ void Transfer::tick(Clock::time_point now)
     fillConnections(now);
     if (!isActive())
         return;
-    if (now - m_lastCommit >= kCommitInterval) {
+    if (m_commitFailed.load()) {
+        fail(kFailFileSystem);
+        return;
+    }
+    if (now - m_lastCommit >= kCommitInterval && !m_committing.load()) {
         m_lastCommit = now;
-        if (!commit()) {
-            fail(kFailFileSystem);
+        commitInBackground();
+        if (!isActive())
             return;
-        }
     }
     if (!m_samples.empty() && now - m_samples.back().first < std::chrono::milliseconds(100))
         return;
@@ -647,8 +653,41 @@ void Transfer::tick(Clock::time_point now)
     }
 }
 
+void Transfer::joinCommitter()
+{
+    if (m_committer.joinable())
+        m_committer.join();
+}
+
+void Transfer::commitInBackground()
+{
+    joinCommitter();
+    if (m_fd < 0 || m_state.total < 0)
+        return;
+    for (auto& s : m_segments) {
+        if (s->accepted && !flush(*s)) {
+            fail(kFailFileSystem);
+            return;
+        }
+    }
+    const int fd = ::dup(m_fd);
+    if (fd < 0)
+        return;
+    // The record is taken now, after the writes it claims; the thread syncs them before writing it.
+    m_committing = true;
+    m_committer = std::thread(
+        [this, fd, path = joinPath(m_request.saveFolder, m_name + ".cfg"), text = m_state.serialise()] {
+            const bool ok = ::fdatasync(fd) == 0 && replaceFile(path, text);
+            ::close(fd);
+            if (!ok)
+                m_commitFailed = true;
+            m_committing = false;
+        });
+}
+
 bool Transfer::commit()
 {
+    joinCommitter();
     if (m_fd < 0 || m_state.total < 0)
         return true; // a stream of unknown length cannot be resumed: nothing to record
     for (auto& s : m_segments) {
@@ -665,10 +704,7 @@ void Transfer::finishIfComplete()
 {
     if (!m_segments.empty() || m_state.total < 0 || !m_state.done.covers(0, m_state.total))
         return;
-    if (::fdatasync(m_fd) != 0) {
-        fail(kFailFileSystem);
-        return;
-    }
+    joinCommitter();
     const std::string td = joinPath(m_request.saveFolder, m_name + ".td");
     // A file of the same name in the save folder is the user's: the new file takes a numbered name.
     for (int n = 0; n < 10000; ++n) {
@@ -708,6 +744,7 @@ void Transfer::pause()
 
 void Transfer::fail(int failCode)
 {
+    joinCommitter();
     if (isActive()) {
         pause();
     }
