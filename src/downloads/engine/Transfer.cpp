@@ -17,11 +17,14 @@
 namespace xl {
 namespace {
 
-constexpr std::size_t kBatchBytes = 1 << 20;          // written to disk in one call
-constexpr std::size_t kDirectWriteBytes = 128 * 1024; // written without the batch buffer
-constexpr int64_t kMinPieceBytes = 512 * 1024;        // a segment is never split below this
-constexpr int kMaxFailures = 5;                       // consecutive failed attempts of one segment
-constexpr int kMaxRestarts = 3;                       // times the remote file may change under us
+// Pieces of libcurl's 64 KiB reads are gathered into one write of 256 KiB. Both sizes are kept
+// small on purpose: the kernel's copy into the page cache then reads bytes still in the processor's
+// cache. With 512 KiB reads and 1 MiB batches the same download took twice the CPU time.
+constexpr long kReceiveBufferBytes = 64 * 1024;
+constexpr std::size_t kBatchBytes = 256 * 1024;
+constexpr int64_t kMinPieceBytes = 512 * 1024; // a segment is never split below this
+constexpr int kMaxFailures = 5;                // consecutive failed attempts of one segment
+constexpr int kMaxRestarts = 3;                // times the remote file may change under us
 constexpr auto kCommitInterval = std::chrono::seconds(1);
 constexpr auto kSpeedWindow = std::chrono::seconds(2);
 
@@ -282,7 +285,7 @@ void Transfer::startRequest(Segment& s)
     s.contentRange.clear();
     s.etag.clear();
     s.lastModified.clear();
-    s.buffer.reserve(kBatchBytes + 512 * 1024);
+    s.buffer.reserve(kBatchBytes + kReceiveBufferBytes);
 
     CURL* easy = curl_easy_init();
     if (!easy) {
@@ -304,7 +307,7 @@ void Transfer::startRequest(Segment& s)
     // A connection that carries nothing for a minute is given up and retried.
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "VelkManager-Engine/1.0");
     if (!m_request.referer.empty())
         curl_easy_setopt(easy, CURLOPT_REFERER, m_request.referer.c_str());
@@ -381,20 +384,9 @@ size_t Transfer::write(Segment& s, const char* data, size_t size)
         take = static_cast<size_t>(std::max<int64_t>(0, s.end - s.pos()));
         s.reachedEnd = true;
     }
-    if (s.buffer.empty() && take >= kDirectWriteBytes) {
-        // A large piece goes to the file straight from libcurl's buffer while it is still in the
-        // processor's cache; copying it into the batch first costs more than the call it saves.
-        if (m_fd < 0 || !writeAll(m_fd, data, take, s.bufferStart)) {
-            m_writeFailed = true;
-            return 0;
-        }
-        m_state.done.add(s.bufferStart, s.bufferStart + static_cast<int64_t>(take));
-        s.bufferStart += static_cast<int64_t>(take);
-    } else {
-        s.buffer.insert(s.buffer.end(), data, data + take);
-        if (s.buffer.size() >= kBatchBytes && !flush(s))
-            return 0;
-    }
+    s.buffer.insert(s.buffer.end(), data, data + take);
+    if (s.buffer.size() >= kBatchBytes && !flush(s))
+        return 0;
     if (s.reachedEnd && take < size)
         return take; // the rest belongs to another segment: stop here
     return size;
