@@ -3,11 +3,13 @@
 #include "downloads/engine/ResumeState.h"
 #include "downloads/engine/TaskRecords.h"
 
+#include <atomic>
 #include <chrono>
 #include <curl/curl.h>
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace xl {
@@ -82,6 +84,8 @@ private:
     void removeSegment(Segment* segment);
     void restartFromScratch();
     bool commit();
+    void commitInBackground();
+    void joinCommitter();
     void finishIfComplete();
     void fail(int failCode);
     void setStat(int stat);
@@ -105,6 +109,11 @@ private:
     int m_fatal = 0; // a failure that no retry mends, found inside a callback
     bool m_writeFailed = false;
     Clock::time_point m_lastCommit{};
+    // The periodic resume record is synced on a thread of its own so that the transfers never wait
+    // for the disk; it is joined before anything else changes NAME.td or NAME.cfg.
+    std::thread m_committer;
+    std::atomic<bool> m_committing{false};
+    std::atomic<bool> m_commitFailed{false};
     std::deque<std::pair<Clock::time_point, int64_t>> m_samples;
     int32_t m_speed = 0;
 };

@@ -317,6 +317,8 @@ private slots:
         TestHttpServer::File moved;
         moved.redirectTo = m_server.url(QStringLiteral("/big.bin")).toUtf8();
         m_server.setFile("/moved", moved);
+        // Connections of earlier cases that the engine ended early must not count here.
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.activeConnections(), 0, 30000);
         m_server.resetCounters();
         const QString dir =
             folder(QStringLiteral("downloads-%1").arg(QString::fromLatin1(QTest::currentDataTag())));

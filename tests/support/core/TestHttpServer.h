@@ -41,6 +41,7 @@ public:
     QList<Request> requests() const { return m_requests; }
     qint64 bodyBytesSent() const { return m_bodyBytesSent; }
     int maxConcurrent() const { return m_maxConcurrent; }
+    int activeConnections() const { return m_active; }
     void resetCounters();
 
 private:
