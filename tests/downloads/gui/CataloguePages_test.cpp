@@ -11,6 +11,7 @@
 #include "ui/widgets/FlatButton.h"
 #include "ui/widgets/PictureBox.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -154,6 +155,15 @@ private slots:
         catalogue()->setAddressOpener([&opened](const QString& address) { opened = address; });
         click(t.repost);
         QCOMPARE(opened, demo.address(QStringLiteral("/repost/jei.html")));
+
+        // The placeholder leaves when the box gains the focus and comes back when it leaves empty.
+        box->setText(t.placeholder);
+        QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+        QApplication::sendEvent(box, &in);
+        QCOMPARE(box->text(), QString());
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QApplication::sendEvent(box, &out);
+        QCOMPARE(box->text(), t.placeholder);
 
         // The placeholder is not searched for: the box is emptied, the lists stay.
         box->setText(t.placeholder);
