@@ -30,7 +30,8 @@ qint64 startupMs(const QString& runDir)
     launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
-    launcher.start(QStringLiteral(VELK_LAUNCHER_BINARY), {QStringLiteral("--run-dir"), runDir, QStringLiteral("--quit-when-shown")});
+    launcher.start(QStringLiteral(VELK_LAUNCHER_BINARY),
+                   {QStringLiteral("--run-dir"), runDir, QStringLiteral("--quit-when-shown")});
     while (launcher.state() != QProcess::NotRunning || launcher.bytesAvailable() > 0) {
         launcher.waitForReadyRead(100);
         if (launcher.canReadLine() && launcher.readLine().startsWith("shown")) {
@@ -104,7 +105,8 @@ int main(int argc, char* argv[])
     QThread::sleep(static_cast<unsigned long>(idleSeconds));
     const qint64 ticks = cpuTicks(pid) - ticksBefore;
     const double seconds = wall.elapsed() / 1000.0;
-    const double cpuPercent = 100.0 * (static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK))) / seconds;
+    const double cpuPercent =
+        100.0 * (static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK))) / seconds;
     std::printf("idle CPU over %.0f s: %.2f %% of one core\n", seconds, cpuPercent);
     std::printf("idle resident memory: %.1f MB\n", static_cast<double>(residentKb(pid)) / 1024.0);
     idle.kill();

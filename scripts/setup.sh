@@ -9,6 +9,7 @@ packages=(
     openjdk-17-jdk-headless         # the demo server and the companion plugins are Java
     fonts-wqy-microhei              # Chinese glyphs on a bare machine
     xvfb xauth                      # a virtual display for the screenshot where none exists
+    libcurl4-openssl-dev            # the download engine library (HTTP and HTTPS transfers)
 )
 
 missing=()

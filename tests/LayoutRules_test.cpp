@@ -7,7 +7,10 @@
 //  - the core library (everything outside ui/ and a feature's gui/ folder) includes no widget code;
 //  - only app/ includes app/, and platform/ includes nothing but platform/;
 //  - settings/ sits below app/, server/ and console/, and includes only platform/;
-//  - operating-system headers are included in platform/ only.
+//  - operating-system headers are included in platform/ only;
+//  - downloads/engine/ is the download engine, a library of its own that the launcher binds by name
+//    at run time: it may use the operating system directly, includes only its own folder, and
+//    nothing else includes it.
 class LayoutRulesTest : public QObject {
     Q_OBJECT
 
@@ -50,6 +53,10 @@ class LayoutRulesTest : public QObject {
         static const QRegularExpression pattern(QStringLiteral("^(ui/|[a-z]+/gui/)"));
         return pattern.match(path).hasMatch();
     }
+    static bool isEngineCode(const QString& path)
+    {
+        return path.startsWith(QLatin1String("downloads/engine/"));
+    }
     static QString folderOf(const QString& path) { return path.section(QLatin1Char('/'), 0, 0); }
     static QString projectHeader(const QString& target)
     {
@@ -70,6 +77,12 @@ private slots:
                 QStringLiteral("%1:%2 includes %3").arg(include.file).arg(include.line).arg(include.target);
             const QString from = folderOf(include.file);
             const QString header = projectHeader(include.target);
+            const bool inEngine = isEngineCode(include.file);
+            if (!header.isEmpty() && inEngine != isEngineCode(header))
+                violations << where + QStringLiteral(
+                                          " (the engine library and the rest never include each other)");
+            if (inEngine)
+                continue;
             if (header.isEmpty()) {
                 if (from != QLatin1String("platform") && systemHeader.match(include.target).hasMatch())
                     violations << where + QStringLiteral(" (operating-system header outside platform/)");

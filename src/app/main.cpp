@@ -1,5 +1,6 @@
-#include "app/gui/LauncherController.h"
 #include "app/Workspace.h"
+#include "app/gui/LauncherController.h"
+#include "downloads/DownloadSettings.h"
 #include "platform/RunDirectory.h"
 #include "platform/TerminationSignals.h"
 #include "ui/MainWindow.h"
@@ -41,7 +42,12 @@ int main(int argc, char* argv[])
         QStringLiteral("quit-when-shown"),
         QStringLiteral(
             "Print \"shown MS\" once the main window is painted, then exit (start-up benchmark)."));
-    parser.addOptions({runDirOption, automationOption, screenshotOption, quitWhenShownOption});
+    const QCommandLineOption catalogueHostOption(
+        QStringLiteral("catalogue-host"),
+        QStringLiteral("Fetch the resource catalogues from HOST[:PORT] instead of the configured host."),
+        QStringLiteral("HOST[:PORT]"));
+    parser.addOptions(
+        {runDirOption, automationOption, screenshotOption, quitWhenShownOption, catalogueHostOption});
     parser.process(app);
 
     // Installed first, so a signal during start-up still ends the program through the event loop.
@@ -55,6 +61,8 @@ int main(int argc, char* argv[])
 
     if (parser.isSet(runDirOption))
         rundir::setOverride(parser.value(runDirOption));
+    if (parser.isSet(catalogueHostOption))
+        downloadsettings::setCatalogueHostOverride(parser.value(catalogueHostOption));
 
     // The automation socket is open before the start-up checks so a refusal box can be answered too.
     std::unique_ptr<AutomationServer> automation;

@@ -3,6 +3,7 @@
 #include "app/Workspace.h"
 #include "config/gui/ConfigFeature.h"
 #include "console/gui/ConsoleLanguageFeature.h"
+#include "downloads/gui/DownloadsFeature.h"
 #include "extensions/gui/ExtensionsFeature.h"
 #include "files/gui/FilesFeature.h"
 #include "monitor/gui/StatusPanelFeature.h"
@@ -37,6 +38,7 @@ const QList<FeatureFactory>& featureTable()
         make<ConsoleFeature>,
         make<LaunchSettingsFeature>,
         make<ConsoleLanguageFeature>,
+        make<DownloadsFeature>,
         make<ExtensionsFeature>,
         make<ConfigFeature>,
         make<TasksFeature>,

@@ -1,0 +1,19 @@
+#include "downloads/EngineLibrary.h"
+
+#include "platform/AtomicFile.h"
+
+#include <QFile>
+
+QByteArray engineLibraryBytes()
+{
+    QFile resource(QStringLiteral(":/engine/xldl.dll"));
+    if (!resource.open(QIODevice::ReadOnly))
+        return {};
+    return resource.readAll();
+}
+
+bool writeEngineLibrary(const QString& path)
+{
+    const QByteArray bytes = engineLibraryBytes();
+    return !bytes.isEmpty() && writeFileAtomically(path, bytes);
+}

@@ -1,0 +1,776 @@
+#include "downloads/engine/Transfer.h"
+
+#include "downloads/engine/EngineApi.h"
+#include "downloads/engine/SafeName.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace xl {
+namespace {
+
+// Pieces of libcurl's 64 KiB reads are gathered into one write of 256 KiB. Both sizes are kept
+// small on purpose: the kernel's copy into the page cache then reads bytes still in the processor's
+// cache. With 512 KiB reads and 1 MiB batches the same download took twice the CPU time.
+constexpr long kReceiveBufferBytes = 64 * 1024;
+constexpr std::size_t kBatchBytes = 256 * 1024;
+constexpr int64_t kMinPieceBytes = 512 * 1024; // a segment is never split below this
+constexpr int kMaxFailures = 5;                // consecutive failed attempts of one segment
+constexpr int kMaxRestarts = 3;                // times the remote file may change under us
+constexpr auto kCommitInterval = std::chrono::seconds(1);
+constexpr auto kSpeedWindow = std::chrono::seconds(2);
+
+// Percent-encodes what libcurl would otherwise send raw: spaces, control bytes and non-ASCII.
+std::string encodedAddress(const std::string& address)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : address) {
+        if (c <= 0x20 || c >= 0x7F) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+bool isHttpAddress(const std::string& address)
+{
+    CURLU* url = curl_url();
+    bool ok = curl_url_set(url, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    ok = ok && curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+         curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK;
+    ok = ok && (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0) && host[0] != 0;
+    curl_free(scheme);
+    curl_free(host);
+    curl_url_cleanup(url);
+    return ok;
+}
+
+bool startsWithNoCase(const char* data, std::size_t size, const char* prefix)
+{
+    const std::size_t n = std::strlen(prefix);
+    return size >= n && strncasecmp(data, prefix, n) == 0;
+}
+
+std::string headerValue(const char* data, std::size_t size, std::size_t nameLength)
+{
+    std::string value(data + nameLength, size - nameLength);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+        value.pop_back();
+    const std::size_t first = value.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : value.substr(first);
+}
+
+struct ContentRange {
+    int64_t first = -1, last = -1, total = -1;
+};
+
+// "bytes 100-199/1000"; a '*' total or anything malformed gives nothing.
+bool parseContentRange(const std::string& text, ContentRange& out)
+{
+    if (text.rfind("bytes ", 0) != 0)
+        return false;
+    const char* p = text.data() + 6;
+    const char* end = text.data() + text.size();
+    auto number = [&](int64_t& value, char stop) {
+        auto [next, ec] = std::from_chars(p, end, value);
+        if (ec != std::errc() || value < 0 || (stop && (next == end || *next != stop)))
+            return false;
+        p = next + (stop ? 1 : 0);
+        return true;
+    };
+    return number(out.first, '-') && number(out.last, '/') && number(out.total, 0) && p == end &&
+           out.first <= out.last && out.last < out.total;
+}
+
+std::string joinPath(const std::string& folder, const std::string& name)
+{
+    if (!folder.empty() && folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size, int64_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+// Renames without replacing an existing file; EEXIST when `to` exists.
+int renameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // File systems without RENAME_NOREPLACE: a hard link fails on an existing name just the same.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+} // namespace
+
+Transfer::Transfer(CURLM* multi, TaskRequest request, int maxConnections)
+    : m_multi(multi), m_request(std::move(request)), m_maxConnections(std::clamp(maxConnections, 1, 5))
+{
+    m_name = m_request.fileName;
+}
+
+Transfer::~Transfer()
+{
+    pause();
+    joinCommitter();
+}
+
+void Transfer::setStat(int stat)
+{
+    if (m_stat != stat) {
+        m_stat = stat;
+        m_changed = true;
+    }
+}
+
+bool Transfer::takeChanged()
+{
+    const bool changed = m_changed;
+    m_changed = false;
+    return changed;
+}
+
+bool Transfer::isActive() const
+{
+    return m_stat == kStatConnecting || m_stat == kStatDownloading;
+}
+
+void Transfer::start()
+{
+    if (isActive() || m_stat == kStatFinished || m_stat == kStatFailed)
+        return;
+    m_fatal = 0;
+    m_commitFailed = false;
+    m_writeFailed = false;
+    m_restartPending = false;
+    m_url = encodedAddress(m_request.address);
+    if (!isHttpAddress(m_url)) {
+        fail(kFailBadAddress);
+        return;
+    }
+    if (!openFiles()) {
+        fail(kFailFileSystem);
+        return;
+    }
+    setStat(kStatConnecting);
+    loadResumeState();
+    m_lastCommit = Clock::now();
+    const auto gaps = m_state.done.gaps(m_state.total);
+    if (m_state.total >= 0 && gaps.empty()) {
+        finishIfComplete();
+        return;
+    }
+    addProbe(m_state.total >= 0 ? gaps.front().begin : 0);
+}
+
+bool Transfer::openFiles()
+{
+    std::error_code error;
+    std::filesystem::create_directories(m_request.saveFolder, error);
+    if (m_request.saveFolder.empty() || !std::filesystem::is_directory(m_request.saveFolder, error))
+        return false;
+    // Another task (of this process or another) writing the same NAME.td holds its lock; this task
+    // then works under the next numbered name instead of mixing its bytes into that file.
+    for (int n = 0; n < 1000; ++n) {
+        const std::string name = n == 0 ? m_request.fileName : numberedName(m_request.fileName, n);
+        const std::string path = joinPath(m_request.saveFolder, name + ".td");
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == ELOOP)
+                continue; // a link in the way is never written through
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            continue;
+        }
+        m_fd = fd;
+        if (m_name != name)
+            m_changed = true;
+        m_name = name;
+        return true;
+    }
+    return false;
+}
+
+void Transfer::closeFiles()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void Transfer::loadResumeState()
+{
+    const std::string cfgPath = joinPath(m_request.saveFolder, m_name + ".cfg");
+    if (m_request.resume) {
+        const auto text = readSmallFile(cfgPath, 16 << 20);
+        auto state = text ? ResumeState::parse(*text) : std::nullopt;
+        struct stat info {};
+        // The record must describe this address, and NAME.td must still hold every byte it claims.
+        if (state && state->address == m_request.address && ::fstat(m_fd, &info) == 0 &&
+            info.st_size >= state->done.maxEnd()) {
+            m_state = std::move(*state);
+            return;
+        }
+    }
+    startOver();
+}
+
+void Transfer::startOver()
+{
+    joinCommitter(); // a record still being written would claim bytes about to be dropped
+    m_state = ResumeState();
+    m_state.address = m_request.address;
+    if (m_fd >= 0 && ::ftruncate(m_fd, 0) != 0)
+        m_writeFailed = true;
+}
+
+void Transfer::addProbe(int64_t from)
+{
+    m_mode = Mode::Unknown;
+    auto segment = std::make_unique<Segment>();
+    segment->owner = this;
+    segment->probe = true;
+    segment->bufferStart = from;
+    segment->end = -1;
+    Segment& added = *segment;
+    m_segments.push_back(std::move(segment));
+    startRequest(added);
+}
+
+void Transfer::startRequest(Segment& s)
+{
+    s.requestStart = s.pos();
+    s.requestEnd = s.end;
+    s.attemptStart = s.pos();
+    s.checked = s.accepted = s.reachedEnd = s.wrongRange = false;
+    s.contentRange.clear();
+    s.etag.clear();
+    s.lastModified.clear();
+    s.buffer.reserve(kBatchBytes + kReceiveBufferBytes);
+
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        retryLater(s, kFailNetwork);
+        return;
+    }
+    curl_easy_setopt(easy, CURLOPT_URL, m_url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &s);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &s);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &s);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
+    // A connection that carries nothing for a minute is given up and retried.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "VelkManager-Engine/1.0");
+    if (!m_request.referer.empty())
+        curl_easy_setopt(easy, CURLOPT_REFERER, m_request.referer.c_str());
+    if (!m_request.cookies.empty())
+        curl_easy_setopt(easy, CURLOPT_COOKIE, m_request.cookies.c_str());
+    if (s.withRange) {
+        std::string range = std::to_string(s.requestStart) + "-";
+        if (s.requestEnd >= 0)
+            range += std::to_string(s.requestEnd - 1);
+        curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str()); // libcurl copies the text
+        // With a validator the server answers a changed file with the whole new file (200), never
+        // with a range of it that would be spliced onto the old bytes.
+        const bool strongTag = !m_state.etag.empty() && m_state.etag.rfind("W/", 0) != 0;
+        const std::string validator = strongTag ? m_state.etag : m_state.lastModified;
+        if (!validator.empty()) {
+            s.headers = curl_slist_append(nullptr, ("If-Range: " + validator).c_str());
+            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, s.headers);
+        }
+    }
+    s.easy = easy;
+    if (curl_multi_add_handle(m_multi, easy) != CURLM_OK) {
+        endRequest(s);
+        retryLater(s, kFailNetwork);
+    }
+}
+
+void Transfer::endRequest(Segment& s)
+{
+    if (s.easy) {
+        curl_multi_remove_handle(m_multi, s.easy);
+        curl_easy_cleanup(s.easy);
+        s.easy = nullptr;
+    }
+    curl_slist_free_all(s.headers);
+    s.headers = nullptr;
+}
+
+size_t Transfer::onHeader(char* data, size_t size, size_t count, void* userData)
+{
+    auto& s = *static_cast<Segment*>(userData);
+    const std::size_t n = size * count;
+    if (startsWithNoCase(data, n, "HTTP/")) {
+        // Each response of a redirect chain starts afresh.
+        s.contentRange.clear();
+        s.etag.clear();
+        s.lastModified.clear();
+    } else if (startsWithNoCase(data, n, "content-range:")) {
+        s.contentRange = headerValue(data, n, 14);
+    } else if (startsWithNoCase(data, n, "etag:")) {
+        s.etag = headerValue(data, n, 5);
+    } else if (startsWithNoCase(data, n, "last-modified:")) {
+        s.lastModified = headerValue(data, n, 14);
+    }
+    return n;
+}
+
+size_t Transfer::onWrite(char* data, size_t size, size_t count, void* userData)
+{
+    auto& s = *static_cast<Segment*>(userData);
+    return s.owner->write(s, data, size * count);
+}
+
+size_t Transfer::write(Segment& s, const char* data, size_t size)
+{
+    if (!s.checked) {
+        s.checked = true;
+        s.accepted = acceptResponse(s);
+    }
+    if (!s.accepted)
+        return 0; // ends the transfer; nothing of this response reaches the file
+    setStat(kStatDownloading);
+    size_t take = size;
+    if (s.end >= 0 && s.pos() + static_cast<int64_t>(take) >= s.end) {
+        take = static_cast<size_t>(std::max<int64_t>(0, s.end - s.pos()));
+        s.reachedEnd = true;
+    }
+    s.buffer.insert(s.buffer.end(), data, data + take);
+    if (s.buffer.size() >= kBatchBytes && !flush(s))
+        return 0;
+    if (s.reachedEnd && take < size)
+        return take; // the rest belongs to another segment: stop here
+    return size;
+}
+
+bool Transfer::flush(Segment& s)
+{
+    if (s.buffer.empty())
+        return true;
+    if (m_fd < 0 || !writeAll(m_fd, s.buffer.data(), s.buffer.size(), s.bufferStart)) {
+        m_writeFailed = true;
+        return false;
+    }
+    m_state.done.add(s.bufferStart, s.pos());
+    s.bufferStart = s.pos();
+    s.buffer.clear();
+    return true;
+}
+
+bool Transfer::acceptResponse(Segment& s)
+{
+    long code = 0;
+    curl_easy_getinfo(s.easy, CURLINFO_RESPONSE_CODE, &code);
+    const bool tagChanged = !m_state.etag.empty() && !s.etag.empty() && s.etag != m_state.etag;
+    const bool dateChanged = m_state.etag.empty() && !m_state.lastModified.empty() &&
+                             !s.lastModified.empty() && s.lastModified != m_state.lastModified;
+    if (code == 206 && s.withRange) {
+        ContentRange range;
+        const bool rangeOk =
+            parseContentRange(s.contentRange, range) && range.first == s.requestStart &&
+            (s.requestEnd >= 0 ? range.last == s.requestEnd - 1 : range.last == range.total - 1);
+        if (!rangeOk) {
+            s.wrongRange = true;
+            return false;
+        }
+        if ((m_state.total >= 0 && range.total != m_state.total) || tagChanged || dateChanged) {
+            m_restartPending = true; // the file changed since its first bytes were written
+            return false;
+        }
+        if (m_mode == Mode::Unknown) {
+            m_mode = Mode::Ranged;
+            s.probe = false;
+            m_state.total = range.total;
+            if (m_state.etag.empty() && m_state.lastModified.empty()) {
+                m_state.etag = s.etag;
+                m_state.lastModified = s.lastModified;
+            }
+            // The probe asked for everything from its start; it keeps only the gap it starts in.
+            for (const auto& gap : m_state.done.gaps(m_state.total)) {
+                if (gap.begin <= s.requestStart && s.requestStart < gap.end) {
+                    s.end = gap.end;
+                    break;
+                }
+            }
+        }
+        return true;
+    }
+    if (code == 200) {
+        if (!s.probe || m_mode != Mode::Unknown) {
+            m_restartPending = true; // a range refused after others were granted: the file changed
+            return false;
+        }
+        // The whole file follows: the server takes no ranges, or it changed since the record.
+        curl_off_t length = -1;
+        curl_easy_getinfo(s.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        startOver();
+        m_mode = Mode::Single;
+        m_state.total = length >= 0 ? static_cast<int64_t>(length) : -1;
+        m_state.etag = s.etag;
+        m_state.lastModified = s.lastModified;
+        s.bufferStart = 0;
+        s.buffer.clear();
+        s.requestStart = s.attemptStart = 0;
+        s.end = m_state.total;
+        return true;
+    }
+    if (code == 416 && s.probe) {
+        if (m_state.done.size() == 0) {
+            s.withRange = false; // an empty file has no range to give: ask for it whole
+            s.switchedToPlain = true;
+        } else
+            m_restartPending = true;
+        return false;
+    }
+    if (code >= 400 && code < 500 && code != 408 && code != 429)
+        m_fatal = kFailHttpStatus;
+    return false;
+}
+
+void Transfer::onDone(Segment* s, CURLcode result)
+{
+    if (result == CURLE_OK && !s->checked && s->easy) {
+        // A response without a body (an empty file) is judged here.
+        s->checked = true;
+        s->accepted = acceptResponse(*s);
+    }
+    endRequest(*s);
+    if (s->accepted && !flush(*s))
+        m_writeFailed = true;
+    if (m_writeFailed) {
+        fail(kFailFileSystem);
+        return;
+    }
+    if (result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_TOO_MANY_REDIRECTS ||
+        result == CURLE_URL_MALFORMAT)
+        m_fatal = kFailBadAddress; // a redirect elsewhere than http or https: no retry mends it
+    if (m_fatal) {
+        fail(m_fatal);
+        return;
+    }
+    if (m_restartPending) {
+        restartFromScratch();
+        return;
+    }
+    const bool ok = s->accepted && (result == CURLE_OK || (result == CURLE_WRITE_ERROR && s->reachedEnd));
+    if (ok && m_mode == Mode::Single && m_state.total < 0)
+        m_state.total = s->pos(); // a response of unknown length ended cleanly
+    if (ok && (s->end < 0 || s->pos() >= s->end)) {
+        removeSegment(s);
+        finishIfComplete();
+        return;
+    }
+    if (s->switchedToPlain) {
+        s->switchedToPlain = false;
+        startRequest(*s); // a 416 turned this probe into a plain request: no failure
+        return;
+    }
+    retryLater(*s, s->wrongRange ? kFailWrongRange : kFailNetwork);
+}
+
+void Transfer::retryLater(Segment& s, int failCode)
+{
+    const bool progressed = s.pos() > s.attemptStart;
+    s.failures = progressed ? 1 : s.failures + 1;
+    if (s.failures > kMaxFailures) {
+        fail(failCode);
+        return;
+    }
+    if (m_mode != Mode::Ranged) {
+        // A single stream resumes through a new probe from its end; a server without ranges then
+        // sends the whole file again and the download starts over.
+        if (m_state.total < 0) {
+            startOver();
+            s.bufferStart = 0;
+            s.buffer.clear();
+        }
+        m_mode = Mode::Unknown;
+        s.probe = true;
+        s.withRange = true;
+        s.end = -1;
+    }
+    s.retryAt = Clock::now() + std::chrono::milliseconds(250 << std::min(s.failures - 1, 4));
+}
+
+void Transfer::removeSegment(Segment* s)
+{
+    std::erase_if(m_segments, [s](const auto& owned) { return owned.get() == s; });
+}
+
+void Transfer::restartFromScratch()
+{
+    for (auto& s : m_segments)
+        endRequest(*s);
+    m_segments.clear();
+    m_restartPending = false;
+    if (++m_restarts > kMaxRestarts) {
+        fail(kFailUnstable);
+        return;
+    }
+    startOver();
+    addProbe(0);
+}
+
+void Transfer::fillConnections(Clock::time_point now)
+{
+    const bool allRunning =
+        std::all_of(m_segments.begin(), m_segments.end(), [](const auto& s) { return s->running(); });
+    if (allRunning && (m_mode != Mode::Ranged || static_cast<int>(m_segments.size()) >= m_maxConnections))
+        return; // the common case, checked on every round of the loop
+    if (m_mode == Mode::Ranged) {
+        RangeSet covered = m_state.done;
+        for (const auto& s : m_segments)
+            covered.add(s->bufferStart, s->end);
+        for (const auto& gap : covered.gaps(m_state.total)) {
+            if (static_cast<int>(m_segments.size()) >= m_maxConnections)
+                break;
+            auto segment = std::make_unique<Segment>();
+            segment->owner = this;
+            segment->bufferStart = gap.begin;
+            segment->end = gap.end;
+            m_segments.push_back(std::move(segment));
+        }
+        // Free connections take over the far half of the segment with most left to fetch.
+        while (static_cast<int>(m_segments.size()) < m_maxConnections) {
+            Segment* largest = nullptr;
+            for (const auto& s : m_segments) {
+                if (!largest || s->end - s->pos() > largest->end - largest->pos())
+                    largest = s.get();
+            }
+            if (!largest)
+                break;
+            const int64_t left = largest->end - largest->pos();
+            const int pieces = static_cast<int>(std::min<int64_t>(
+                m_maxConnections - static_cast<int>(m_segments.size()) + 1, left / kMinPieceBytes));
+            if (pieces < 2)
+                break;
+            const int64_t piece = left / pieces;
+            const int64_t oldEnd = largest->end;
+            largest->end = largest->pos() + piece;
+            for (int k = 1; k < pieces; ++k) {
+                auto segment = std::make_unique<Segment>();
+                segment->owner = this;
+                segment->bufferStart = largest->end + (k - 1) * piece;
+                segment->end = k == pieces - 1 ? oldEnd : segment->bufferStart + piece;
+                m_segments.push_back(std::move(segment));
+            }
+        }
+    }
+    // By index: a start that fails for good clears the list.
+    for (std::size_t i = 0; i < m_segments.size(); ++i) {
+        if (!m_segments[i]->running() && m_segments[i]->retryAt <= now)
+            startRequest(*m_segments[i]);
+    }
+}
+
+void Transfer::tick(Clock::time_point now)
+{
+    if (!isActive())
+        return;
+    fillConnections(now);
+    if (!isActive())
+        return;
+    if (m_commitFailed.load()) {
+        fail(kFailFileSystem);
+        return;
+    }
+    if (now - m_lastCommit >= kCommitInterval && !m_committing.load()) {
+        m_lastCommit = now;
+        commitInBackground();
+        if (!isActive())
+            return;
+    }
+    if (!m_samples.empty() && now - m_samples.back().first < std::chrono::milliseconds(100))
+        return;
+    const int64_t bytes = downloaded();
+    m_samples.emplace_back(now, bytes);
+    while (m_samples.size() > 2 && now - m_samples[1].first >= kSpeedWindow)
+        m_samples.pop_front();
+    const auto span = std::chrono::duration<double>(now - m_samples.front().first).count();
+    const int32_t speed =
+        span > 0.2 ? static_cast<int32_t>(std::min((bytes - m_samples.front().second) / span, 2147483647.0))
+                   : m_speed;
+    if (speed != m_speed) {
+        m_speed = speed;
+        m_changed = true;
+    }
+}
+
+void Transfer::joinCommitter()
+{
+    if (m_committer.joinable())
+        m_committer.join();
+}
+
+void Transfer::commitInBackground()
+{
+    joinCommitter();
+    if (m_fd < 0 || m_state.total < 0)
+        return;
+    for (auto& s : m_segments) {
+        if (s->accepted && !flush(*s)) {
+            fail(kFailFileSystem);
+            return;
+        }
+    }
+    const int fd = ::dup(m_fd);
+    if (fd < 0)
+        return;
+    // The record is taken now, after the writes it claims; the thread syncs them before writing it.
+    m_committing = true;
+    m_committer = std::thread(
+        [this, fd, path = joinPath(m_request.saveFolder, m_name + ".cfg"), text = m_state.serialise()] {
+            const bool ok = ::fdatasync(fd) == 0 && replaceFile(path, text);
+            ::close(fd);
+            if (!ok)
+                m_commitFailed = true;
+            m_committing = false;
+        });
+}
+
+bool Transfer::commit()
+{
+    joinCommitter();
+    if (m_fd < 0 || m_state.total < 0)
+        return true; // a stream of unknown length cannot be resumed: nothing to record
+    for (auto& s : m_segments) {
+        if (s->accepted && !flush(*s))
+            return false;
+    }
+    // The data must be on disk before the record that claims it.
+    if (::fdatasync(m_fd) != 0)
+        return false;
+    return replaceFile(joinPath(m_request.saveFolder, m_name + ".cfg"), m_state.serialise());
+}
+
+void Transfer::finishIfComplete()
+{
+    if (!m_segments.empty() || m_state.total < 0 || !m_state.done.covers(0, m_state.total))
+        return;
+    joinCommitter();
+    const std::string td = joinPath(m_request.saveFolder, m_name + ".td");
+    // A file of the same name in the save folder is the user's: the new file takes a numbered name.
+    for (int n = 0; n < 10000; ++n) {
+        const std::string name = n == 0 ? m_request.fileName : numberedName(m_request.fileName, n);
+        const int error = renameNoReplace(td, joinPath(m_request.saveFolder, name));
+        if (error == EEXIST)
+            continue;
+        if (error != 0)
+            break;
+        ::unlink(joinPath(m_request.saveFolder, m_name + ".cfg").c_str());
+        closeFiles();
+        m_finalName = name;
+        m_speed = 0;
+        setStat(kStatFinished);
+        return;
+    }
+    fail(kFailFileSystem);
+}
+
+void Transfer::pause()
+{
+    if (!isActive())
+        return;
+    for (auto& s : m_segments) {
+        endRequest(*s);
+        if (s->accepted)
+            flush(*s);
+    }
+    m_segments.clear();
+    commit();
+    closeFiles();
+    m_speed = 0;
+    m_samples.clear();
+    m_request.resume = true; // a later start continues from the record just written
+    setStat(kStatStopped);
+}
+
+void Transfer::fail(int failCode)
+{
+    joinCommitter();
+    if (isActive()) {
+        pause();
+    }
+    for (auto& s : m_segments)
+        endRequest(*s);
+    m_segments.clear();
+    closeFiles();
+    m_failCode = failCode;
+    m_speed = 0;
+    setStat(kStatFailed);
+}
+
+int64_t Transfer::downloaded() const
+{
+    int64_t total = m_state.done.size();
+    for (const auto& s : m_segments)
+        total += static_cast<int64_t>(s->buffer.size());
+    return total;
+}
+
+TaskSnapshot Transfer::snapshot() const
+{
+    TaskSnapshot out;
+    out.stat = m_stat;
+    out.failCode = m_failCode;
+    out.fileName = m_stat == kStatFinished ? m_finalName : m_name;
+    out.total = std::max<int64_t>(m_state.total, 0);
+    out.downloaded = m_stat == kStatFinished ? out.total : downloaded();
+    out.speed = m_speed;
+    int running = 0;
+    for (const auto& s : m_segments)
+        running += s->running() ? 1 : 0;
+    out.connections = running;
+    return out;
+}
+
+} // namespace xl
