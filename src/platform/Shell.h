@@ -6,7 +6,8 @@
 // the user's default program.
 namespace shell {
 
-// The XDG desktop directory ($XDG_DESKTOP_DIR via xdg-user-dir, else ~/Desktop, else home).
+// The XDG desktop directory (XDG_DESKTOP_DIR from user-dirs.dirs or the environment, as
+// xdg-user-dir reads it), else ~/Desktop, else home.
 QString desktopFolder();
 
 // Opens a folder, file or web address with xdg-open, detached. Returns false when it cannot start.

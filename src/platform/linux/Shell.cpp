@@ -1,22 +1,51 @@
 #include "platform/Shell.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
 namespace shell {
 
+namespace {
+
+// The value of XDG_DESKTOP_DIR as xdg-user-dir gives it: the user-dirs.dirs file of the
+// configuration folder wins over the environment; "$HOME" in it is the home folder.
+QString xdgDesktopSetting()
+{
+    QString value = qEnvironmentVariable("XDG_DESKTOP_DIR");
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+    if (dirs.size() <= 64 * 1024 && dirs.open(QIODevice::ReadOnly)) {
+        const QByteArray prefix = "XDG_DESKTOP_DIR=";
+        for (const QByteArray& rawLine : dirs.readAll().split('\n')) {
+            const QByteArray line = rawLine.trimmed();
+            if (!line.startsWith(prefix))
+                continue;
+            QByteArray quoted = line.mid(prefix.size());
+            if (quoted.size() >= 2 && quoted.startsWith('"') && quoted.endsWith('"'))
+                quoted = quoted.mid(1, quoted.size() - 2);
+            value = QString::fromUtf8(quoted);
+        }
+    }
+    value.replace(QStringLiteral("${HOME}"), QDir::homePath());
+    value.replace(QStringLiteral("$HOME"), QDir::homePath());
+    return value;
+}
+
+} // namespace
+
 QString desktopFolder()
 {
+    // Read from the file rather than by running xdg-user-dir: no child process, and no wait, on the
+    // user-interface thread.
     static const QString cached = [] {
-        QProcess query;
-        query.start(QStringLiteral("xdg-user-dir"), {QStringLiteral("DESKTOP")});
-        if (query.waitForFinished(2000) && query.exitCode() == 0) {
-            const QString dir = QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
-            if (!dir.isEmpty() && QFileInfo(dir).isDir())
-                return dir;
-        }
+        const QString dir = xdgDesktopSetting();
+        if (!dir.isEmpty() && QFileInfo(dir).isDir())
+            return QDir::cleanPath(dir);
         const QString fallback = QDir::homePath() + QStringLiteral("/Desktop");
         return QFileInfo(fallback).isDir() ? fallback : QDir::homePath();
     }();
