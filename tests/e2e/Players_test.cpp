@@ -1,12 +1,9 @@
+#include "gui/DemoRun.h"
 #include "gui/LauncherClient.h"
-#include "platform/CodePage.h"
-#include "server/JavaDiscovery.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,38 +16,11 @@ class PlayersTest : public QObject {
     Q_OBJECT
 
 private:
-    static constexpr int Timeout = 60000;
-
-    static int freePort()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
-    }
-
-    static void writeFile(const QString& path, const QByteArray& bytes)
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
+    static constexpr int Timeout = demorun::Timeout;
 
     static void prepareRunDirectory(const QString& dir)
     {
-        const JavaInfo java = discoverJava();
-        QVERIFY2(!java.binFolder.isEmpty(), "a Java runtime is required");
-        QVERIFY(QDir().mkpath(dir + QStringLiteral("/download")));
-        QVERIFY(QDir().mkpath(dir + QStringLiteral("/panel/server")));
-        QVERIFY(QFile::copy(QStringLiteral(VELK_DEMO_SERVER_JAR),
-                            dir + QStringLiteral("/panel/server/demo-server.jar")));
-        writeFile(dir + QStringLiteral("/panel/server/server.properties"),
-                  QStringLiteral("server-port=%1\r\nonline-mode=false\r\n").arg(freePort()).toLatin1());
-        writeFile(dir + QStringLiteral("/panel/server.ini"),
-                  codepage::toGbk(
-                      QStringLiteral("[服务器数据]\r\nJava路径=%1java\r\n核心=demo-server.jar\r\n内存=256\r\n"
-                                     "自动保存=3\r\n聊天名称=&f后台\r\n后置参数=\r\n")
-                          .arg(java.binFolder)));
+        demorun::prepareRunDirectory(dir, demorun::freePort());
     }
 
     // Asks until `done` holds or the time is up.

@@ -1,15 +1,16 @@
+#include "gui/DemoRun.h"
 #include "gui/LauncherClient.h"
-#include "platform/CodePage.h"
-#include "server/JavaDiscovery.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+using demorun::freePort;
+using demorun::prepareRunDirectory;
+using demorun::waitForText;
 
 // An operator's first session with the real program: the run directory the demo set-up makes (the
 // machine's Java, the demo server as core), "开始" on the console page, a command, "关闭", and
@@ -18,56 +19,7 @@ class ServerRunTest : public QObject {
     Q_OBJECT
 
 private:
-    static constexpr int Timeout = 60000;
-
-    static int freePort()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
-    }
-
-    static void writeFile(const QString& path, const QByteArray& bytes)
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
-
-    // Polls a control's text until it contains `part`; the last text read, for the failure message.
-    static bool waitForText(LauncherClient& launcher, const QString& control, const QString& part,
-                            QString* last)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < Timeout) {
-            *last = launcher.value(QStringLiteral("get ") + control);
-            if (last->contains(part))
-                return true;
-            launcher.send(QStringLiteral("wait 100"));
-        }
-        return false;
-    }
-
-    // A run directory as the demo set-up makes it: the machine's Java, the demo server as core.
-    static void prepareRunDirectory(const QString& dir, int port)
-    {
-        const JavaInfo java = discoverJava();
-        QVERIFY2(!java.binFolder.isEmpty(), "a Java runtime is required");
-        QVERIFY(QDir().mkpath(dir + QStringLiteral("/download")));
-        QVERIFY(QDir().mkpath(dir + QStringLiteral("/panel/server")));
-        QVERIFY(QFile::copy(QStringLiteral(VELK_DEMO_SERVER_JAR),
-                            dir + QStringLiteral("/panel/server/demo-server.jar")));
-        writeFile(
-            dir + QStringLiteral("/panel/server/server.properties"),
-            QStringLiteral("server-port=%1\r\nonline-mode=false\r\nmotd=demo\r\n").arg(port).toLatin1());
-        writeFile(dir + QStringLiteral("/panel/server.ini"),
-                  codepage::toGbk(
-                      QStringLiteral("[服务器数据]\r\nJava路径=%1java\r\n核心=demo-server.jar\r\n内存=256\r\n"
-                                     "自动保存=3\r\n聊天名称=&f后台\r\n后置参数=\r\n")
-                          .arg(java.binFolder)));
-    }
+    static constexpr int Timeout = demorun::Timeout;
 
 private slots:
     // A termination signal (log-out, a service stop) while the server runs: the server gets "stop"

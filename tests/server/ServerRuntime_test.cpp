@@ -1,6 +1,7 @@
 #include "app/Workspace.h"
 #include "config/ServerProperties.h"
 #include "console/ConsoleLanguage.h"
+#include "core/LocalJavaAndPort.h"
 #include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
 #include "platform/RunDirectory.h"
@@ -28,14 +29,6 @@ public:
     Fields launchFields() const override { return fields; }
     bool crashRestartEnabled() const override { return crashRestart; }
 };
-
-quint16 freePort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        qFatal("no free port");
-    return server.serverPort();
-}
 
 } // namespace
 
@@ -83,7 +76,7 @@ private slots:
         QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("panel/Console-lang"))));
         QVERIFY(writeFileAtomically(consolelang::languageFilePath(consolelang::DefaultLanguageFileName),
                                     consolelang::defaultLanguageFileBytes()));
-        serverprops::writeServerProperty(QStringLiteral("server-port"), QString::number(freePort()));
+        serverprops::writeServerProperty(QStringLiteral("server-port"), QString::number(testenv::freePort()));
 
         m_inputs = Inputs();
         m_inputs.fields = {java.binFolder + QStringLiteral("java"), QStringLiteral("256"),

@@ -2,6 +2,7 @@
 #include "config/ServerProperties.h"
 #include "console/ConsoleLanguage.h"
 #include "console/ConsoleProcessor.h"
+#include "core/LocalJavaAndPort.h"
 #include "platform/ChildProcess.h"
 #include "platform/PortOwner.h"
 #include "platform/RunDirectory.h"
@@ -36,20 +37,6 @@ constexpr int StartTimeoutMs = 20000;
 // How long a crash restart would take to show up (200 ms after the end) with a wide margin; used
 // only to check that something does NOT happen.
 constexpr int NoRestartWindowMs = 800;
-
-quint16 freePort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        qFatal("no free port");
-    return server.serverPort();
-}
-
-QString javaProgram()
-{
-    const JavaInfo java = discoverJava();
-    return java.binFolder.isEmpty() ? QString() : java.binFolder + QStringLiteral("java");
-}
 
 } // namespace
 
@@ -131,7 +118,7 @@ private:
 private slots:
     void init()
     {
-        const QString java = javaProgram();
+        const QString java = testenv::javaProgram();
         // scripts/setup.sh installs the JDK; a machine without it fails here rather than passing
         // with the console untested.
         QVERIFY2(!java.isEmpty(), "no Java runtime (openjdk-17-jdk-headless)");
@@ -144,7 +131,7 @@ private slots:
         m_launcher->start();
         // The first housekeeping tick chooses the default language file; run it now, not in a second.
         m_launcher->housekeepingTick();
-        m_port = freePort();
+        m_port = testenv::freePort();
         serverprops::writeServerProperty(QStringLiteral("server-port"), QString::number(m_port));
         setField(QStringLiteral("编辑框3"), java);
         setField(QStringLiteral("编辑框5"), QStringLiteral("256"));
@@ -190,7 +177,7 @@ private slots:
         const QStringList expected = {
             QStringLiteral("] 请稍等开服器需要检测一些设置"),
             QStringLiteral("] 服务器监听端口*") + QString::number(m_port),
-            QStringLiteral("] 本地Java（x64）路径*") + javaProgram(),
+            QStringLiteral("] 本地Java（x64）路径*") + testenv::javaProgram(),
             QStringLiteral("] 服务器分配内存*256MB"),
             QStringLiteral("] 启动服务器核心*demo-server.jar"),
             QStringLiteral("] 自动保存*3分钟"),
@@ -490,7 +477,8 @@ private slots:
         // Started the way the launcher starts its server: QProcess forks, which ThreadSanitizer
         // does not support in a process with threads.
         std::unique_ptr<ChildProcess> holder = ChildProcess::spawn(
-            javaProgram(), {QStringLiteral("-jar"), QStringLiteral("demo-server.jar")}, holderDir.path());
+            testenv::javaProgram(), {QStringLiteral("-jar"), QStringLiteral("demo-server.jar")},
+            holderDir.path());
         QVERIFY(holder);
         const auto endHolder = qScopeGuard([&holder] {
             killProcess(holder->pid());

@@ -1,5 +1,6 @@
 #include "app/gui/LauncherController.h"
 #include "config/ServerProperties.h"
+#include "core/LocalJavaAndPort.h"
 #include "core/TestFiles.h"
 #include "platform/RunDirectory.h"
 #include "players/CompanionArchives.h"
@@ -33,20 +34,6 @@ constexpr int PollTimeoutMs = 15000;
 
 const QString VelkJar = QStringLiteral("[tolvix5.0]获取在线玩家插件velk.jar");
 const QString ManagerJar = QStringLiteral("[tolvix5.0]获取在线玩家插件manager.jar");
-
-quint16 freePort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        qFatal("no free port");
-    return server.serverPort();
-}
-
-QString javaProgram()
-{
-    const JavaInfo java = discoverJava();
-    return java.binFolder.isEmpty() ? QString() : java.binFolder + QStringLiteral("java");
-}
 
 } // namespace
 
@@ -134,7 +121,7 @@ private:
 private slots:
     void init()
     {
-        const QString java = javaProgram();
+        const QString java = testenv::javaProgram();
         QVERIFY2(!java.isEmpty(), "no Java runtime (openjdk-17-jdk-headless)");
         m_dir = std::make_unique<QTemporaryDir>();
         rundir::setOverride(m_dir->path());
@@ -144,7 +131,7 @@ private slots:
         m_launcher = std::make_unique<LauncherController>();
         m_launcher->start();
         m_launcher->housekeepingTick();
-        serverprops::writeServerProperty(QStringLiteral("server-port"), QString::number(freePort()));
+        serverprops::writeServerProperty(QStringLiteral("server-port"), QString::number(testenv::freePort()));
         control<QLineEdit>(QStringLiteral("编辑框3"))->setText(java);
         control<QLineEdit>(QStringLiteral("编辑框5"))->setText(QStringLiteral("256"));
         control<QLineEdit>(QStringLiteral("编辑框4"))->setText(QStringLiteral("demo-server.jar"));

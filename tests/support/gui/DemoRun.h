@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LocalJavaAndPort.h"
 #include "core/TestFiles.h"
 #include "gui/LauncherClient.h"
 #include "platform/CodePage.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTcpServer>
 #include <QTest>
 
 // What end-to-end tests with the demo server share: a run directory as the demo set-up makes it, a
@@ -17,12 +17,7 @@ namespace demorun {
 
 inline constexpr int Timeout = 60000;
 
-inline int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+using testenv::freePort;
 
 // The machine's Java, the demo server as core, `port` in server.properties. Fails the test (check
 // QTest::currentTestFailed()) when no Java is found.
