@@ -1,3 +1,4 @@
+#include "core/TaskRecordLayouts.h"
 #include "downloads/TaskRecords.h"
 
 #include <QTest>
@@ -10,10 +11,10 @@ class TaskRecordsTest : public QObject {
     Q_OBJECT
 
 private:
-    static void addLayout(const QList<std::tuple<const char*, int, int>>& rows)
+    template <std::size_t N> static void addLayout(const recordlayout::Field (&rows)[N])
     {
-        for (const auto& [name, offset, size] : rows)
-            QTest::newRow(name) << QByteArray(name) << offset << size;
+        for (const recordlayout::Field& f : rows)
+            QTest::newRow(f.name) << QByteArray(f.name) << f.offset << f.size;
     }
 
 private slots:
@@ -22,22 +23,7 @@ private slots:
         QTest::addColumn<QByteArray>("field");
         QTest::addColumn<int>("offset");
         QTest::addColumn<int>("size");
-        addLayout({{"nReserved", 0, 4},
-                   {"szTaskUrl", 4, 4168},
-                   {"szRefUrl", 4172, 4168},
-                   {"szCookies", 8340, 8192},
-                   {"szFilename", 16532, 520},
-                   {"szReserved0", 17052, 520},
-                   {"szSavePath", 17572, 520},
-                   {"hReserved", 18092, 4},
-                   {"bReserved", 18096, 4},
-                   {"szReserved1", 18100, 128},
-                   {"szReserved2", 18228, 128},
-                   {"IsOnlyOriginal", 18356, 4},
-                   {"nReserved1", 18360, 4},
-                   {"DisableAutoRename", 18364, 4},
-                   {"IsResume", 18368, 4},
-                   {"reserved", 18372, 8192}});
+        addLayout(recordlayout::TaskParamsFields);
     }
     void paramsLayout()
     {
@@ -46,6 +32,7 @@ private slots:
         QFETCH(int, size);
         const PackedRecord params = taskrecords::makeTaskParams();
         QCOMPARE(params.size(), taskrecords::TaskParamsSize);
+        QCOMPARE(params.size(), recordlayout::TaskParamsSize);
         QCOMPARE(params.offsetOf(field), offset);
         QCOMPARE(params.sizeOf(field), size);
     }
@@ -55,34 +42,7 @@ private slots:
         QTest::addColumn<QByteArray>("field");
         QTest::addColumn<int>("offset");
         QTest::addColumn<int>("size");
-        addLayout({{"stat", 0, 4},
-                   {"fail_code", 4, 4},
-                   {"szFilename", 8, 520},
-                   {"szReserved0", 528, 520},
-                   {"nTotalSize", 1048, 8},
-                   {"nTotalDownload", 1056, 8},
-                   {"fPercent", 1064, 4},
-                   {"nReserved0", 1068, 4},
-                   {"nSrcTotal", 1072, 4},
-                   {"nSrcUsing", 1076, 4},
-                   {"nReserved1", 1080, 4},
-                   {"nReserved2", 1084, 4},
-                   {"nReserved3", 1088, 4},
-                   {"nReserved4", 1092, 4},
-                   {"nReserved5", 1096, 8},
-                   {"nDonationP2P", 1104, 8},
-                   {"nReserved6", 1112, 8},
-                   {"nDonationOrgin", 1120, 8},
-                   {"nDonationP2S", 1128, 8},
-                   {"nReserved7", 1136, 8},
-                   {"nReserved8", 1144, 8},
-                   {"nSpeed", 1152, 4},
-                   {"nSpeedP2S", 1156, 4},
-                   {"nSpeedP2P", 1160, 4},
-                   {"bIsOriginUsable", 1164, 1},
-                   {"fHashPercent", 1165, 4},
-                   {"IsCreatingFile", 1169, 4},
-                   {"reserved", 1173, 256}});
+        addLayout(recordlayout::TaskInfoFields);
     }
     void infoLayout()
     {
@@ -91,6 +51,7 @@ private slots:
         QFETCH(int, size);
         const PackedRecord info = taskrecords::makeTaskInfo();
         QCOMPARE(info.size(), taskrecords::TaskInfoSize);
+        QCOMPARE(info.size(), recordlayout::TaskInfoSize);
         QCOMPARE(info.offsetOf(field), offset);
         QCOMPARE(info.sizeOf(field), size);
     }

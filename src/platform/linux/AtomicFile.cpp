@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/RunDirectory.h"
+#include "platform/linux/PathChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,26 +19,9 @@ namespace {
 // How many links are followed before a chain is taken for a loop (the kernel's own limit).
 constexpr int MaxLinkHops = 40;
 
-QByteArray native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
-bool realPath(const QString& path, QString* out)
-{
-    char resolved[PATH_MAX];
-    if (!::realpath(native(path).constData(), resolved))
-        return false;
-    *out = QFile::decodeName(resolved);
-    return true;
-}
-
-bool isInside(const QString& root, const QString& path)
-{
-    if (root == QLatin1String("/"))
-        return path.startsWith(QLatin1Char('/'));
-    return path == root || path.startsWith(root + QLatin1Char('/'));
-}
+using pathchecks::isInside;
+using pathchecks::native;
+using pathchecks::realPath;
 
 QString cleanAbsolute(const QString& path)
 {

@@ -1,3 +1,4 @@
+#include "core/TaskRecordLayouts.h"
 #include "core/TestHttpServer.h"
 #include "downloads/EngineLibrary.h"
 
@@ -15,58 +16,16 @@
 #include <cstring>
 
 // The engine is exercised through its C functions, loaded from the library the program carries,
-// against a real HTTP server on 127.0.0.1. The record layouts below are the launcher's side of the
+// against a real HTTP server on 127.0.0.1. The record layouts come from the tests' own table of the
 // contract, written out independently of the engine's own header.
 
 namespace {
 
-struct Field {
-    const char* name;
-    int offset;
-    int size;
-};
-
-constexpr int kParamsSize = 26564;
-constexpr Field kParamsFields[] = {
-    {"nReserved", 0, 4},         {"szTaskUrl", 4, 4168},          {"szRefUrl", 4172, 4168},
-    {"szCookies", 8340, 8192},   {"szFilename", 16532, 520},      {"szReserved0", 17052, 520},
-    {"szSavePath", 17572, 520},  {"hReserved", 18092, 4},         {"bReserved", 18096, 4},
-    {"szReserved1", 18100, 128}, {"szReserved2", 18228, 128},     {"IsOnlyOriginal", 18356, 4},
-    {"nReserved1", 18360, 4},    {"DisableAutoRename", 18364, 4}, {"IsResume", 18368, 4},
-    {"reserved", 18372, 8192},
-};
-
-constexpr int kInfoSize = 1429;
-constexpr Field kInfoFields[] = {
-    {"stat", 0, 4},
-    {"fail_code", 4, 4},
-    {"szFilename", 8, 520},
-    {"szReserved0", 528, 520},
-    {"nTotalSize", 1048, 8},
-    {"nTotalDownload", 1056, 8},
-    {"fPercent", 1064, 4},
-    {"nReserved0", 1068, 4},
-    {"nSrcTotal", 1072, 4},
-    {"nSrcUsing", 1076, 4},
-    {"nReserved1", 1080, 4},
-    {"nReserved2", 1084, 4},
-    {"nReserved3", 1088, 4},
-    {"nReserved4", 1092, 4},
-    {"nReserved5", 1096, 8},
-    {"nDonationP2P", 1104, 8},
-    {"nReserved6", 1112, 8},
-    {"nDonationOrgin", 1120, 8},
-    {"nDonationP2S", 1128, 8},
-    {"nReserved7", 1136, 8},
-    {"nReserved8", 1144, 8},
-    {"nSpeed", 1152, 4},
-    {"nSpeedP2S", 1156, 4},
-    {"nSpeedP2P", 1160, 4},
-    {"bIsOriginUsable", 1164, 1},
-    {"fHashPercent", 1165, 4},
-    {"IsCreatingFile", 1169, 4},
-    {"reserved", 1173, 256},
-};
+using recordlayout::Field;
+constexpr int kParamsSize = recordlayout::TaskParamsSize;
+constexpr int kInfoSize = recordlayout::TaskInfoSize;
+constexpr auto& kParamsFields = recordlayout::TaskParamsFields;
+constexpr auto& kInfoFields = recordlayout::TaskInfoFields;
 
 template <std::size_t N> const Field& field(const Field (&table)[N], const char* name)
 {
