@@ -5,7 +5,7 @@
 #include "ui/MainWindow.h"
 #include "ui/Navigation.h"
 
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 namespace {
 constexpr int PageIndex = 3;
