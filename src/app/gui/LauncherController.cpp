@@ -114,12 +114,6 @@ void LauncherController::start()
     m_housekeepingTimer->start();
 }
 
-void LauncherController::shown()
-{
-    for (const auto& f : m_features)
-        f->shown();
-}
-
 void LauncherController::connectPreferences()
 {
     connect(m_home.easing, &FlatButton::clicked, this, [this] {
