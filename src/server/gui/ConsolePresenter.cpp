@@ -116,10 +116,11 @@ ConsolePresenter::ConsolePresenter(const consolepage::Controls& page, const Coun
 
     ServerRuntime* server = &m_runtime;
     boxes::addConfirmAction(
-        6, boxes::MatchOn::Text, ForceStopQuestion, [server](QWidget*) { server->forceStop(); }, this);
+        ConfirmOrder::ForceStop, boxes::MatchOn::Text, ForceStopQuestion,
+        [server](QWidget*) { server->forceStop(); }, this);
     boxes::addConfirmAction(
-        9, boxes::MatchOn::Title, PortQuestionTitle, [server](QWidget*) { server->endPortOwnerAndLaunch(); },
-        this);
+        ConfirmOrder::EndPortOwner, boxes::MatchOn::Title, PortQuestionTitle,
+        [server](QWidget*) { server->endPortOwnerAndLaunch(); }, this);
     boxes::addCancelAction(
         PortQuestionTitle, [server](QWidget*) { server->moveToRandomPortAndLaunch(); }, this);
 }

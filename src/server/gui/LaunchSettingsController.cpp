@@ -54,7 +54,7 @@ LaunchSettingsController::LaunchSettingsController(QWidget* root, QObject* paren
 
     connectControls();
     boxes::addConfirmAction(
-        8, boxes::MatchOn::Title, MemoryTitle, [this](QWidget*) { applySuggestedMemory(); }, this);
+        ConfirmOrder::SuggestedMemory, boxes::MatchOn::Title, MemoryTitle, [this](QWidget*) { applySuggestedMemory(); }, this);
 }
 
 LaunchSettingsController::~LaunchSettingsController()

@@ -52,7 +52,7 @@ LaunchSettingsFeature::LaunchSettingsFeature(const FeatureContext& context)
     connect(m_page.resetServer, &FlatButton::clicked, this, &LaunchSettingsFeature::openResetQuestion);
 
     boxes::addConfirmAction(
-        7, boxes::MatchOn::Text, ResetQuestion,
+        ConfirmOrder::ResetServer, boxes::MatchOn::Text, ResetQuestion,
         [](QWidget*) {
             // Deleting is enough: the housekeeping tick recreates the empty folder and the defaults.
             QDir(rundir::join(QStringLiteral("panel/server"))).removeRecursively();

@@ -21,8 +21,6 @@ namespace {
 constexpr int PageIndex = 7;
 const QString Title = QStringLiteral("计划任务");
 const QString DeleteQuestion = QStringLiteral("确定要删除这个任务吗？");
-// The row of the confirm-action table for the delete question.
-constexpr int DeleteActionOrder = 5;
 
 void setTextIfChanged(QTreeWidgetItem* item, int column, const QString& text)
 {
@@ -63,7 +61,7 @@ TasksFeature::TasksFeature(const FeatureContext& context)
             [] { shell::openWithDefaultProgram(TaskLog::defaultFolder()); });
     connect(m_page.note, &QLineEdit::textChanged, this, &TasksFeature::limitNote);
     boxes::addConfirmAction(
-        DeleteActionOrder, boxes::MatchOn::Text, DeleteQuestion, [this](QWidget*) { deleteSelectedTask(); },
+        ConfirmOrder::DeleteTask, boxes::MatchOn::Text, DeleteQuestion, [this](QWidget*) { deleteSelectedTask(); },
         this);
 
     // On the page, where the other pages keep their timers, so that it is found by its name.
