@@ -34,9 +34,9 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHin
     buildNavigationBar();
 }
 
-QWidget* MainWindow::page(int index) const
+QWidget* MainWindow::page(Page page) const
 {
-    return m_content->widget(index);
+    return m_content->widget(pageIndex(page));
 }
 
 void MainWindow::buildTitleBar()
@@ -138,7 +138,7 @@ void MainWindow::buildContentPages()
         QPalette palette = page->palette();
         palette.setColor(QPalette::Window, ContentBackground);
         page->setPalette(palette);
-        m_content->addTab(page, nav::tabTitle(i));
+        m_content->addTab(page, nav::tabTitle(static_cast<Page>(i)));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Pages.h"
+
 #include <QWidget>
 
 class QTabWidget;
@@ -12,13 +14,12 @@ class MainWindow : public QWidget {
 public:
     static constexpr int Width = 1050;
     static constexpr int Height = 580;
-    static constexpr int PageCount = 14;
 
     explicit MainWindow(QWidget* parent = nullptr);
 
     QTabWidget* contentPages() const { return m_content; } // 选择夹1
     QTabWidget* sectionBars() const { return m_sections; } // 选择夹2
-    QWidget* page(int index) const;
+    QWidget* page(Page page) const;
 
 signals:
     // The close button 超级按钮2 was clicked; the launcher decides whether to end.

@@ -38,7 +38,7 @@ Navigation::Navigation(MainWindow* window) : QObject(window), m_window(window)
         if (row.markerLeft < 0)
             continue;
         auto* button = controls::find<FlatButton>(bars, row.buttonName);
-        const int page = row.page;
+        const Page page = row.page;
         connect(button, &FlatButton::clicked, this, [this, page] { openPage(page); });
     }
 }
@@ -76,18 +76,18 @@ void Navigation::openSection(const QString& number)
 
     if (number == QLatin1String("1")) {
         controls::find<QWidget>(m_window, QStringLiteral("图片框61"))->hide();
-        showPage(0, true);
+        showPage(Page::Home, true);
         return;
     }
     openPage(section->firstPage);
 }
 
-void Navigation::openPage(int page)
+void Navigation::openPage(Page page)
 {
     const nav::PageRow* row = nav::pageRow(page);
     if (!row)
         return;
-    if (page == 0) {
+    if (page == Page::Home) {
         openSection(QStringLiteral("1"));
         return;
     }
@@ -108,12 +108,12 @@ void Navigation::openPage(int page)
     showPage(page, false);
 }
 
-void Navigation::showPage(int page, bool vertical)
+void Navigation::showPage(Page page, bool vertical)
 {
     QTabWidget* content = m_window->contentPages();
-    if (content->currentIndex() == page)
+    if (content->currentIndex() == pageIndex(page))
         return;
-    content->setCurrentIndex(page);
+    content->setCurrentIndex(pageIndex(page));
     if (const nav::PageRow* row = nav::pageRow(page))
         controls::find<QLabel>(m_window, QStringLiteral("目前位置"))->setText(row->caption);
     auto* easing = controls::find<FlatButton>(m_window, QStringLiteral("超级按钮64"));
@@ -125,20 +125,20 @@ void Navigation::showHomeState()
 {
     m_currentSection = QStringLiteral("1");
     m_window->sectionBars()->setCurrentIndex(0);
-    m_window->contentPages()->setCurrentIndex(0);
+    m_window->contentPages()->setCurrentIndex(pageIndex(Page::Home));
     controls::find<QWidget>(m_window, QStringLiteral("图片框4"))->move(0, 10);
     controls::find<QWidget>(m_window, QStringLiteral("图片框61"))->hide();
     colourFirstLevel(m_currentSection);
 }
 
-void Navigation::slideIn(bool vertical, int page)
+void Navigation::slideIn(bool vertical, Page page)
 {
     QWidget* content = m_window->contentPages();
     QWidget* location = controls::find<QWidget>(m_window, QStringLiteral("目前位置"));
     QWidget* searchFrame = nullptr;
-    if (page == 11)
+    if (page == Page::PluginCatalogue)
         searchFrame = controls::find<QWidget>(m_window, QStringLiteral("外形框18"));
-    else if (page == 12)
+    else if (page == Page::ModCatalogue)
         searchFrame = controls::find<QWidget>(m_window, QStringLiteral("外形框19"));
 
     const int width = m_window->width();

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QHash>
+#include "ui/Pages.h"
+
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -22,18 +24,18 @@ public:
     // Click on a first-level button ("1" to "4").
     void openSection(const QString& number);
     // Click on a second-level button showing this content page (or the home part of section "1").
-    void openPage(int page);
+    void openPage(Page page);
     QString currentSection() const { return m_currentSection; }
 
     // Work a page's button does on every click, also when the page is already shown.
-    void setPageAction(int page, std::function<void()> action) { m_pageActions[page] = std::move(action); }
+    void setPageAction(Page page, std::function<void()> action) { m_pageActions[page] = std::move(action); }
 
     // Start-up: the home state without animation (section "1", page 0, marker at 10).
     void showHomeState();
 
     // The page-change animation: 22 steps of x := trunc(x - 0.2 (x - target)), no final snap, one
     // step per tick of a timer.
-    void slideIn(bool vertical, int page);
+    void slideIn(bool vertical, Page page);
     bool isSliding() const;
 
     static constexpr int SlideSteps = 22;
@@ -42,11 +44,11 @@ public:
 private:
     void colourFirstLevel(const QString& number);
     void slideStep();
-    void showPage(int page, bool vertical);
+    void showPage(Page page, bool vertical);
 
     MainWindow* m_window;
     QString m_currentSection;
-    QHash<int, std::function<void()>> m_pageActions;
+    QMap<Page, std::function<void()>> m_pageActions;
     struct Slide {
         bool vertical = false;
         int step = 0;

@@ -98,7 +98,7 @@ private slots:
         QVERIFY(control<ConsoleView>(QStringLiteral("超级编辑框2"))
                     ->toPlainText()
                     .startsWith(QStringLiteral("欢迎使用 Velk Manager 开服器 | ")));
-        QCOMPARE(content()->count(), MainWindow::PageCount);
+        QCOMPARE(content()->count(), PageCount);
         QCOMPARE(content()->tabText(9), QStringLiteral("下载管理"));
         // A fresh installation starts with every preference off.
         for (const char16_t* name : {u"超级按钮76", u"超级按钮64", u"超级按钮39"})
@@ -158,7 +158,7 @@ private slots:
     void secondClickRunsTheActionButDoesNotAnimate()
     {
         int refreshes = 0;
-        m_launcher->navigation()->setPageAction(2, [&refreshes] { ++refreshes; });
+        m_launcher->navigation()->setPageAction(Page::LaunchSettings, [&refreshes] { ++refreshes; });
         click(QStringLiteral("超级按钮64")); // easing on
         QVERIFY(settings::isOn(settings::readPreference(settings::EasingKey)));
         click(QStringLiteral("超级按钮3"));

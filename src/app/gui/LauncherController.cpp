@@ -55,7 +55,7 @@ const QList<FeatureFactory>& featureTable()
 LauncherController::LauncherController()
 {
     m_window = new MainWindow;
-    m_home = homepage::build(m_window->page(0));
+    m_home = homepage::build(m_window->page(Page::Home));
     m_navigation = new Navigation(m_window);
     m_runtime = new ServerRuntime(this);
 

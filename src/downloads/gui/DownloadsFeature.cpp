@@ -28,12 +28,12 @@ DownloadsFeature::DownloadsFeature(const FeatureContext& context)
 {
     MainWindow& window = context.window;
     const auto mods =
-        cataloguepages::buildResourcePage(window.page(cataloguepages::ModPage), cataloguepages::modTexts());
-    const auto plugins = cataloguepages::buildResourcePage(window.page(cataloguepages::PluginPage),
-                                                           cataloguepages::pluginTexts());
-    const auto languages = cataloguepages::buildLanguagePage(window.page(cataloguepages::LanguagePage));
-    const auto cores = cataloguepages::buildCorePage(window.page(cataloguepages::CorePage));
-    const auto page = downloadpage::build(window.page(downloadpage::Page));
+        cataloguepages::buildResourcePage(window.page(Page::ModCatalogue), cataloguepages::modTexts());
+    const auto plugins =
+        cataloguepages::buildResourcePage(window.page(Page::PluginCatalogue), cataloguepages::pluginTexts());
+    const auto languages = cataloguepages::buildLanguagePage(window.page(Page::LanguageCatalogue));
+    const auto cores = cataloguepages::buildCorePage(window.page(Page::CoreCatalogue));
+    const auto page = downloadpage::build(window.page(Page::Downloads));
     m_counter = controls::require<QLabel>(&window, downloadpage::names::Counter);
 
     m_catalogue = new CatalogController(mods, plugins, languages, cores, this);

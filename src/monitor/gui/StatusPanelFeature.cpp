@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int ConsolePageIndex = 1;
-
 // The beat runs every second: a label whose text has not changed is left alone, so nothing repaints.
 void setText(QLabel* label, const QString& text)
 {
@@ -37,8 +35,8 @@ void setBarWidth(QWidget* bar, int width)
 StatusPanelFeature::StatusPanelFeature(const FeatureContext& context)
     : m_window(context.window), m_runtime(context.runtime),
       m_panel(statuspanel::build(
-          controls::require<FrameBox>(context.window.page(0), statuspanel::names::HostFrame),
-          context.window.page(ConsolePageIndex)))
+          controls::require<FrameBox>(context.window.page(Page::Home), statuspanel::names::HostFrame),
+          context.window.page(Page::Console)))
 {
     connect(m_panel.mode, &FlatButton::clicked, this, [this] { statuspanel::toggleInfoMode(m_panel); });
 }

@@ -27,9 +27,6 @@
 
 namespace {
 
-constexpr int PageIndex = 10;
-constexpr int ConsolePageIndex = 1;
-constexpr int LaunchSettingsPageIndex = 2;
 constexpr int PollPeriodMs = 2000;
 
 const QString PlayersTitle = QStringLiteral("在线玩家");
@@ -69,7 +66,7 @@ QString firstRefusal(std::initializer_list<std::pair<bool, QString>> checks)
 } // namespace
 
 PlayersFeature::PlayersFeature(const FeatureContext& context)
-    : m_page(playerspage::build(context.window.page(PageIndex))), m_runtime(context.runtime),
+    : m_page(playerspage::build(context.window.page(Page::Players))), m_runtime(context.runtime),
       m_window(&context.window)
 {
     connect(m_page.toggle, &FlatButton::clicked, this, [this] { playerspage::togglePlayerPanel(m_page); });
@@ -87,15 +84,15 @@ PlayersFeature::PlayersFeature(const FeatureContext& context)
     connect(m_page.giveItems, &FlatButton::clicked, this, &PlayersFeature::openItemWindow);
     m_page.playerList->viewport()->installEventFilter(this);
 
-    m_pollTimer = new QTimer(context.window.page(PageIndex));
+    m_pollTimer = new QTimer(context.window.page(Page::Players));
     m_pollTimer->setObjectName(playerspage::names::PollTimer);
     m_pollTimer->setInterval(PollPeriodMs);
     connect(m_pollTimer, &QTimer::timeout, this, &PlayersFeature::refreshPlayerList);
 
     // The chat lives on the console page and takes its name from the launch settings page; both
     // pages are built before this feature.
-    QWidget* console = context.window.page(ConsolePageIndex);
-    QWidget* launch = context.window.page(LaunchSettingsPageIndex);
+    QWidget* console = context.window.page(Page::Console);
+    QWidget* launch = context.window.page(Page::LaunchSettings);
     m_chat = new PlayerChat(
         console, controls::require<FrameBox>(console, consolepage::names::CommandFrame),
         controls::require<QLineEdit>(console, consolepage::names::CommandBox),

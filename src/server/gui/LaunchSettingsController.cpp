@@ -54,7 +54,8 @@ LaunchSettingsController::LaunchSettingsController(QWidget* root, QObject* paren
 
     connectControls();
     boxes::addConfirmAction(
-        ConfirmOrder::SuggestedMemory, boxes::MatchOn::Title, MemoryTitle, [this](QWidget*) { applySuggestedMemory(); }, this);
+        ConfirmOrder::SuggestedMemory, boxes::MatchOn::Title, MemoryTitle,
+        [this](QWidget*) { applySuggestedMemory(); }, this);
 }
 
 LaunchSettingsController::~LaunchSettingsController()

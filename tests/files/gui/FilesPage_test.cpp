@@ -139,7 +139,7 @@ private slots:
         writeRaw(server(QStringLiteral("eula.txt")), "eula=true\n");
         writeRaw(server(QStringLiteral("ops.json")), "[]");
         writeRaw(m_outside->filePath(QStringLiteral("secret.txt")), "keep");
-        QVERIFY(listedAfter([this] { m_launcher->navigation()->openPage(3); }));
+        QVERIFY(listedAfter([this] { m_launcher->navigation()->openPage(Page::Files); }));
     }
     void cleanup()
     {
@@ -186,7 +186,7 @@ private slots:
 
         // "文件编辑" always returns to the root, leaving the inner page as it was.
         QVERIFY(listedAfter([this] { doubleClick(QStringLiteral("plugins")); }));
-        QVERIFY(listedAfter([this] { m_launcher->navigation()->openPage(3); }));
+        QVERIFY(listedAfter([this] { m_launcher->navigation()->openPage(Page::Files); }));
         QCOMPARE(text(QStringLiteral("标签18")), QStringLiteral("/"));
     }
 
@@ -442,7 +442,7 @@ private slots:
     {
         writeRaw(server(QStringLiteral("eula.txt")), "eula=true\n");
         openEditorOn(QStringLiteral("eula.txt"));
-        m_launcher->navigation()->openPage(1);
+        m_launcher->navigation()->openPage(Page::Console);
         auto* console = control<ConsoleView>(QStringLiteral("超级编辑框2"));
         QTest::mouseClick(console->viewport(), Qt::LeftButton);
         QTRY_COMPARE(QApplication::focusWidget(), editorBox());

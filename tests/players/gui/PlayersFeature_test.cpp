@@ -386,7 +386,7 @@ private slots:
 
         // While the chat box is shown, Enter in the command box below it sends nothing.
         QVERIFY(startServer());
-        m_launcher->navigation()->openPage(1);
+        m_launcher->navigation()->openPage(Page::Console);
         QTRY_VERIFY(chat->isVisible());
         QLineEdit* command = control<QLineEdit>(QStringLiteral("编辑框1"));
         command->setText(QStringLiteral("echo from-the-command-box"));
