@@ -39,7 +39,7 @@ const QList<StoredField>& storedFields()
 LaunchSettingsFeature::LaunchSettingsFeature(const FeatureContext& context)
     : m_page(launchsettingspage::build(context.window.page(Page::LaunchSettings))), m_runtime(context.runtime)
 {
-    m_controller = new LaunchSettingsController(context.window.page(Page::LaunchSettings), this);
+    m_controller = new LaunchSettingsController(m_page, this);
     context.navigation.setPageAction(Page::LaunchSettings, [this] { m_controller->refreshCoreList(); });
     m_runtime.setLaunchInputs(this);
 
