@@ -19,8 +19,11 @@
 #include "ui/Navigation.h"
 #include "ui/Theme.h"
 #include "ui/widgets/FlatButton.h"
+#include "ui/widgets/FrameBox.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace {
@@ -67,13 +70,24 @@ LauncherController::LauncherController()
             for (const auto& f : m_features)
                 f->stoppedStep();
         });
-    // Clicking the console puts the caret in the editor; while the players' chat box is shown, Enter
-    // in the console's command box is the chat's.
+    // Clicking the console puts the caret in the editor. The players' chat covers the console's
+    // command box and signs with the launch settings' chat name; while it is shown, Enter in the
+    // command box is the chat's.
     if (auto* console = feature<ConsoleFeature>()) {
         if (auto* files = feature<FilesFeature>())
             console->presenter()->setConsoleFocusTarget(files->editorBox());
-        if (auto* players = feature<PlayersFeature>())
+        auto* players = feature<PlayersFeature>();
+        auto* launch = feature<LaunchSettingsFeature>();
+        if (players && launch) {
+            const consolepage::Controls& command = console->controls();
+            const launchsettingspage::Controls& settings = launch->controls();
+            players->attachChat({m_window->page(Page::Console),
+                                 command.commandFrame,
+                                 command.commandBox,
+                                 settings.chatName,
+                                 {settings.chatNameCaption, settings.chatName, settings.defaultChatName}});
             console->presenter()->setChatBox(players->chatBox());
+        }
     }
 
     m_housekeepingTimer = new QTimer(m_window);

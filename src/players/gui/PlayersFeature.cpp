@@ -5,23 +5,19 @@
 #include "players/gui/ItemToolWindow.h"
 #include "players/gui/PlayerChat.h"
 #include "server/ServerRuntime.h"
-#include "server/gui/ConsolePage.h"
-#include "server/gui/LaunchSettingsPage.h"
 #include "threads/BackgroundJob.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Theme.h"
-#include "ui/widgets/Controls.h"
 #include "ui/widgets/FlatButton.h"
-#include "ui/widgets/FrameBox.h"
 #include "ui/widgets/PictureBox.h"
 
 #include <QClipboard>
 #include <QDateTime>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLineEdit>
+#include <QLabel>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -88,24 +84,20 @@ PlayersFeature::PlayersFeature(const FeatureContext& context)
     m_pollTimer->setObjectName(playerspage::names::PollTimer);
     m_pollTimer->setInterval(PollPeriodMs);
     connect(m_pollTimer, &QTimer::timeout, this, &PlayersFeature::refreshPlayerList);
+}
 
-    // The chat lives on the console page and takes its name from the launch settings page; both
-    // pages are built before this feature.
-    QWidget* console = context.window.page(Page::Console);
-    QWidget* launch = context.window.page(Page::LaunchSettings);
+void PlayersFeature::attachChat(const ChatPlacement& placement)
+{
+    Q_ASSERT(!m_chat);
     m_chat = new PlayerChat(
-        console, controls::require<FrameBox>(console, consolepage::names::CommandFrame),
-        controls::require<QLineEdit>(console, consolepage::names::CommandBox),
-        controls::require<QLineEdit>(launch, launchsettingspage::names::ChatName),
+        placement.consolePage, placement.commandFrame, placement.commandBox, placement.chatName,
         [this] { return pluginInstalled(); }, m_runtime, this);
-    m_chatNameSetting = {controls::require<QWidget>(launch, QStringLiteral("标签聊天")),
-                         controls::require<QWidget>(launch, launchsettingspage::names::ChatName),
-                         controls::require<QWidget>(launch, QStringLiteral("超级按钮68"))};
+    m_chatNameSetting = placement.chatNameSetting;
 }
 
 QWidget* PlayersFeature::chatBox() const
 {
-    return m_chat->controls().chatBox;
+    return m_chat ? m_chat->controls().chatBox : nullptr;
 }
 
 void PlayersFeature::load()

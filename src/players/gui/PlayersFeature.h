@@ -12,7 +12,9 @@
 #include <functional>
 #include <memory>
 
+class FrameBox;
 class PlayerChat;
+class QLineEdit;
 class QTimer;
 namespace playerinfo {
 struct PollResult;
@@ -27,6 +29,19 @@ class PlayersFeature : public Feature {
 public:
     explicit PlayersFeature(const FeatureContext& context);
 
+    // What the chat needs of other pages, handed in by the launcher once they are built: the
+    // console page, whose command box the chat covers, and the launch settings' chat name.
+    struct ChatPlacement {
+        QWidget* consolePage = nullptr;
+        FrameBox* commandFrame = nullptr;
+        QLineEdit* commandBox = nullptr;
+        QLineEdit* chatName = nullptr;
+        // The chat name's caption, box and "默认" button: shown only while a plugin is installed.
+        QList<QWidget*> chatNameSetting;
+    };
+    // Builds the chat on the console page. Called once, before load().
+    void attachChat(const ChatPlacement& placement);
+
     void load() override;
     void housekeepingStep(HousekeepingPhase phase) override;
     // The server is not running: the list empties and the plugin's files go.
@@ -34,7 +49,8 @@ public:
     void shutdownStep() override;
 
     const playerspage::Controls& controls() const { return m_page; }
-    // The chat box, which the console's command box yields Enter to while it is shown.
+    // The chat box, which the console's command box yields Enter to while it is shown; nullptr
+    // before attachChat.
     QWidget* chatBox() const;
     PlayerChat* chat() const { return m_chat; }
     ItemToolWindow* itemWindow() const { return m_itemWindow; }
