@@ -98,12 +98,12 @@ void MainWindow::buildNavigationBar()
     nav->setDragsWindow(true);
     nav->lower();
 
-    QLabel* title = controls::label(this, QStringLiteral("标签1"), QStringLiteral("Velk开服器 4.6"),
-                                    QRect(18, 16, 180, 34));
-    QFont titleFont = title->font();
+    m_title = controls::label(this, QStringLiteral("标签1"), QStringLiteral("Velk开服器 4.6"),
+                              QRect(18, 16, 180, 34));
+    QFont titleFont = m_title->font();
     titleFont.setPointSize(13);
     titleFont.setBold(true);
-    title->setFont(titleFont);
+    m_title->setFont(titleFont);
 
     // The buttons and the first-level marker share one area so the marker's top matches the table.
     QWidget* area = new QWidget(nav);

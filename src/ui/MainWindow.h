@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QTabWidget;
 
 // The borderless main window: title bar, navigation bar, the second-level bar 选择夹2 and the
@@ -20,6 +21,7 @@ public:
     QTabWidget* contentPages() const { return m_content; } // 选择夹1
     QTabWidget* sectionBars() const { return m_sections; } // 选择夹2
     QWidget* page(Page page) const;
+    QLabel* titleLabel() const { return m_title; } // 标签1
 
 signals:
     // The close button 超级按钮2 was clicked; the launcher decides whether to end.
@@ -39,4 +41,5 @@ private:
 
     QTabWidget* m_content = nullptr;
     QTabWidget* m_sections = nullptr;
+    QLabel* m_title = nullptr;
 };

@@ -59,6 +59,7 @@ LauncherController::LauncherController()
 {
     m_window = new MainWindow;
     m_home = homepage::build(m_window->page(Page::Home));
+    theme::setControls(m_window, {m_window->titleLabel(), m_home.title, m_home.titleFrame, m_home.swatches});
     m_navigation = new Navigation(m_window);
     m_runtime = new ServerRuntime(this);
 

@@ -113,13 +113,10 @@ Controls build(QWidget* hostFrame, QWidget* consolePage)
     c.serverCpu = controls::require<QLabel>(hostFrame, names::ServerCpu);
     c.serverMemory = controls::require<QLabel>(hostFrame, names::ServerMemory);
     c.serverGraph = controls::require<LoadGraph>(hostFrame, names::ServerGraph);
-    c.address = controls::find<QLabel>(consolePage, names::Address);
-    if (!c.address) {
-        c.address =
-            controls::label(consolePage, names::Address, QStringLiteral("本地连接服务器地址 127.0.0.1:25565"),
-                            QRect(440, 12, 250, 24));
-        c.address->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
+    c.address =
+        controls::label(consolePage, names::Address, QStringLiteral("本地连接服务器地址 127.0.0.1:25565"),
+                        QRect(440, 12, 250, 24));
+    c.address->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return c;
 }
 

@@ -5,7 +5,6 @@
 #include "monitor/gui/LoadGraph.h"
 #include "server/ServerRuntime.h"
 #include "ui/MainWindow.h"
-#include "ui/widgets/Controls.h"
 #include "ui/widgets/FlatButton.h"
 #include "ui/widgets/FrameBox.h"
 #include "ui/widgets/PictureBox.h"
@@ -34,9 +33,7 @@ void setBarWidth(QWidget* bar, int width)
 
 StatusPanelFeature::StatusPanelFeature(const FeatureContext& context)
     : m_window(context.window), m_runtime(context.runtime),
-      m_panel(statuspanel::build(
-          controls::require<FrameBox>(context.window.page(Page::Home), statuspanel::names::HostFrame),
-          context.window.page(Page::Console)))
+      m_panel(statuspanel::build(context.home.hostFrame, context.window.page(Page::Console)))
 {
     connect(m_panel.mode, &FlatButton::clicked, this, [this] { statuspanel::toggleInfoMode(m_panel); });
 }
