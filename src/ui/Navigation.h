@@ -9,12 +9,14 @@
 
 #include <functional>
 
+class FlatButton;
 class MainWindow;
 class QTimer;
 class QWidget;
 
 // Moves between sections and pages: recolours the navigation buttons, moves the markers, sets the
-// location caption and, when the easing preference (超级按钮64) is on, slides the page in.
+// location caption and, when the easing switch is on, slides the page in. The window's own
+// navigation controls come with it; the others are handed in by whoever builds them.
 class Navigation : public QObject {
     Q_OBJECT
 
@@ -29,6 +31,10 @@ public:
 
     // Work a page's button does on every click, also when the page is already shown.
     void setPageAction(Page page, std::function<void()> action) { m_pageActions[page] = std::move(action); }
+    // The easing preference (超级按钮64 on the home page); without it pages never slide.
+    void setEasingSwitch(FlatButton* easing);
+    // A control outside the page container that slides in with this page.
+    void setSlidingFrame(Page page, QWidget* frame) { m_slidingFrames[page] = frame; }
 
     // Start-up: the home state without animation (section "1", page 0, marker at 10).
     void showHomeState();
@@ -49,6 +55,8 @@ private:
     MainWindow* m_window;
     QString m_currentSection;
     QMap<Page, std::function<void()>> m_pageActions;
+    QPointer<FlatButton> m_easing;
+    QMap<Page, QPointer<QWidget>> m_slidingFrames;
     struct Slide {
         bool vertical = false;
         int step = 0;

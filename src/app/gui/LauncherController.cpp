@@ -61,6 +61,7 @@ LauncherController::LauncherController()
     m_home = homepage::build(m_window->page(Page::Home));
     theme::setControls(m_window, {m_window->titleLabel(), m_home.title, m_home.titleFrame, m_home.swatches});
     m_navigation = new Navigation(m_window);
+    m_navigation->setEasingSwitch(m_home.easing);
     m_runtime = new ServerRuntime(this);
 
     const FeatureContext context{*m_window, *m_navigation, *m_runtime, m_home};

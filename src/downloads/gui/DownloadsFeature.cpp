@@ -10,8 +10,9 @@
 #include "platform/RunDirectory.h"
 #include "platform/Shell.h"
 #include "ui/MainWindow.h"
-#include "ui/widgets/Controls.h"
+#include "ui/Navigation.h"
 #include "ui/widgets/FlatButton.h"
+#include "ui/widgets/FrameBox.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -34,7 +35,10 @@ DownloadsFeature::DownloadsFeature(const FeatureContext& context)
     const auto languages = cataloguepages::buildLanguagePage(window.page(Page::LanguageCatalogue));
     const auto cores = cataloguepages::buildCorePage(window.page(Page::CoreCatalogue));
     const auto page = downloadpage::build(window.page(Page::Downloads));
-    m_counter = controls::require<QLabel>(&window, downloadpage::names::Counter);
+    m_counter = window.downloadCounter();
+    // The search frames ride along when the page slides in.
+    context.navigation.setSlidingFrame(Page::ModCatalogue, mods.searchFrame);
+    context.navigation.setSlidingFrame(Page::PluginCatalogue, plugins.searchFrame);
 
     m_catalogue = new CatalogController(mods, plugins, languages, cores, this);
     m_manager = new DownloadManager(*m_engine, shell::desktopFolder(), this);
