@@ -120,14 +120,13 @@ Controls build(QWidget* hostFrame, QWidget* consolePage)
     return c;
 }
 
-void toggleInfoMode(const Controls& controls)
+void showInfoMode(const Controls& controls, bool percent)
 {
-    const QString mode = controls::tag(controls.mode);
-    if (mode == NumbersMode) {
+    if (percent) {
         controls::setTag(controls.mode, PercentMode);
         controls.mode->setText(QStringLiteral("切换数据化模式"));
         controls.pages->setCurrentIndex(1);
-    } else if (mode == PercentMode) {
+    } else {
         controls::setTag(controls.mode, NumbersMode);
         controls.pages->setCurrentIndex(0);
         controls.mode->setText(QStringLiteral("切换百分比模式"));

@@ -35,7 +35,10 @@ StatusPanelFeature::StatusPanelFeature(const FeatureContext& context)
     : m_window(context.window), m_runtime(context.runtime),
       m_panel(statuspanel::build(context.home.hostFrame, context.window.page(Page::Console)))
 {
-    connect(m_panel.mode, &FlatButton::clicked, this, [this] { statuspanel::toggleInfoMode(m_panel); });
+    connect(m_panel.mode, &FlatButton::clicked, this, [this] {
+        m_percentMode = !m_percentMode;
+        statuspanel::showInfoMode(m_panel, m_percentMode);
+    });
 }
 
 void StatusPanelFeature::housekeepingStep(HousekeepingPhase phase)

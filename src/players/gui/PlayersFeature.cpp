@@ -16,8 +16,8 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -65,7 +65,10 @@ PlayersFeature::PlayersFeature(const FeatureContext& context)
     : m_page(playerspage::build(context.window.page(Page::Players))), m_runtime(context.runtime),
       m_window(&context.window)
 {
-    connect(m_page.toggle, &FlatButton::clicked, this, [this] { playerspage::togglePlayerPanel(m_page); });
+    connect(m_page.toggle, &FlatButton::clicked, this, [this] {
+        m_actionPanelShown = !m_actionPanelShown;
+        playerspage::showActionPanel(m_page, m_actionPanelShown);
+    });
     connect(m_page.installManager, &FlatButton::clicked, this,
             [this] { installCompanionPlugin(companion::Build::Manager); });
     connect(m_page.installVelk, &FlatButton::clicked, this,
@@ -130,7 +133,7 @@ void PlayersFeature::shutdownStep()
 
 bool PlayersFeature::pluginInstalled() const
 {
-    return m_page.installedBuild->text() != companion::NotInstalledLabel;
+    return m_installedBuild.has_value();
 }
 
 // ---- The companion plugin ----
@@ -141,7 +144,7 @@ void PlayersFeature::installCompanionPlugin(companion::Build build)
         boxes::showInfoBox(QStringLiteral("服务器正在运行，请先关闭再进行操作"), PlayersTitle, boxes::Error);
         return;
     }
-    if (companion::buildOfLabel(m_page.installedBuild->text())) {
+    if (m_installedBuild) {
         boxes::showInfoBox(QStringLiteral("插件已安装请勿重复安装"), PlayersTitle, boxes::Error);
         return;
     }
@@ -163,6 +166,7 @@ void PlayersFeature::installCompanionPlugin(companion::Build build)
 void PlayersFeature::detectCompanionPlugin()
 {
     const std::optional<companion::Build> build = companion::detectInstalledBuild();
+    m_installedBuild = build;
     if (build) {
         setTextIfChanged(m_page.installedBuild, companion::info(*build).label);
         setTextIfChanged(m_page.supportedVersions, companion::info(*build).supported);
@@ -183,8 +187,8 @@ void PlayersFeature::refreshPlayerList()
         return;
     QString chosen;
     if (m_runtime.state() == ServerState::Running)
-        if (const auto build = companion::buildOfLabel(m_page.installedBuild->text()))
-            chosen = companion::playerFilePath(*build);
+        if (m_installedBuild)
+            chosen = companion::playerFilePath(*m_installedBuild);
     m_polling = true;
     threads::runInBackground(
         this,

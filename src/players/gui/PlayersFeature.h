@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class FrameBox;
 class PlayerChat;
@@ -77,6 +78,9 @@ private:
     void sendOrRefuse(const QString& refusal, const std::function<playercommands::Sent()>& command);
 
     playerspage::Controls m_page;
+    // The build the last detection found, shown in 标签48.
+    std::optional<companion::Build> m_installedBuild;
+    bool m_actionPanelShown = false;
     ServerRuntime& m_runtime;
     QWidget* m_window;
     QList<QWidget*> m_chatNameSetting; // label, box and "默认" of the launch settings page

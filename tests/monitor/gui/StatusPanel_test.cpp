@@ -88,9 +88,11 @@ private slots:
         QCOMPARE(controls::tag(mode), u"数据化模式"_s);
         QCOMPARE(mode->text(), u"切换百分比模式"_s);
         QCOMPARE(pages->currentIndex(), 0);
+        // The tag only shows the mode: one written from outside changes nothing a click does.
         controls::setTag(mode, u"其他"_s);
         mode->click();
-        QCOMPARE(pages->currentIndex(), 0);
+        QCOMPARE(pages->currentIndex(), 1);
+        QCOMPARE(controls::tag(mode), u"百分比模式"_s);
     }
 
     void addressFollowsThePort()
