@@ -1,6 +1,6 @@
 #include "app/gui/LauncherController.h"
 #include "config/ServerProperties.h"
-#include "gui/DemoServerSetup.h"
+#include "gui/LauncherFixture.h"
 #include "monitor/gui/LoadGraph.h"
 #include "monitor/gui/StatusPanelFeature.h"
 #include "platform/RunDirectory.h"
@@ -23,31 +23,18 @@ class StatusPanelTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<LauncherController> m_launcher;
+    std::unique_ptr<LauncherFixture> m_launcher;
 
-    template <typename T = QWidget> T* control(const QString& name)
-    {
-        T* widget = controls::find<T>(m_launcher->window(), name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
+    template <typename T = QWidget> T* control(const QString& name) { return m_launcher->control<T>(name); }
     QString text(const QString& name) { return control<QLabel>(name)->text(); }
 
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        rundir::setOverride(m_dir->path());
-        m_launcher = std::make_unique<LauncherController>();
+        m_launcher = std::make_unique<LauncherFixture>();
         m_launcher->start();
     }
-    void cleanup()
-    {
-        m_launcher.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_launcher.reset(); }
 
     void showsHostFigures()
     {
@@ -119,7 +106,7 @@ private slots:
     void showsTheServerProcess()
     {
         QDir().mkpath(rundir::join(u"panel/server"_s));
-        const QString problem = prepareDemoServer(*m_launcher);
+        const QString problem = m_launcher->prepareDemoServer();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         ServerRuntime& runtime = m_launcher->runtime();
         runtime.launch();
