@@ -112,13 +112,17 @@ private slots:
         runtime.launch();
         QTRY_VERIFY_WITH_TIMEOUT(runtime.isRunning() && runtime.isStartupDone(), 20000);
 
-        // A point a tick, once the machine's counters have moved since the last one.
+        // A point a tick, once the machine's counters have moved since the last one. The beat of
+        // 时钟1 runs too and may have added points while the server started, so they are counted
+        // from here.
         auto* graph = control<LoadGraph>(u"服务器负载曲线"_s);
         m_launcher->housekeepingTick();
+        const int before = graph->pointCount();
+        QVERIFY(before >= 1);
         QVERIFY(QTest::qWaitFor(
             [&] {
                 m_launcher->housekeepingTick();
-                return graph->pointCount() == 2;
+                return graph->pointCount() > before;
             },
             5000));
         // A JVM holds far more than 1 MB resident.
