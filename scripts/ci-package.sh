@@ -14,7 +14,8 @@ fail() {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-if ! VELK_EXTRA_PACKAGES="desktop-file-utils appstream lintian x11-utils" scripts/package-deb.sh >"$work/package.log" 2>&1; then
+if ! VELK_EXTRA_PACKAGES="desktop-file-utils appstream lintian x11-utils" VELK_TARGETS="velk automation_client" \
+    scripts/package-deb.sh >"$work/package.log" 2>&1; then
     cat "$work/package.log" >&2
     fail "the package was not built"
 fi
@@ -29,25 +30,26 @@ version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$starter" --vers
 [[ "$version" =~ ^VelkManager\ [0-9.]+$ ]] || fail "velk-manager --version printed '$version'"
 echo "ci-package: $version"
 
-# On a virtual display: the first start on a fresh HOME, then a second start whose window is
-# looked at from outside for its icon.
+# On a virtual display: the first start on a fresh HOME; then a second start whose window is
+# looked at from outside for its icon, and where "开机自启" (超级按钮39) must make an autostart
+# entry that runs the starter.
 home="$work/home"
 mkdir "$home"
 export HOME="$home" STARTER="$starter" SHOT="$work/shot.png" ICON_LOG="$work/icon.txt"
-unset XDG_DATA_HOME QT_QPA_PLATFORM
+export CLIENT="$PWD/build/bin/velk-automation" SOCKET="$work/automation"
+unset XDG_DATA_HOME XDG_CONFIG_HOME QT_QPA_PLATFORM
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     "$STARTER" --screenshot "$SHOT" || exit 1
-    "$STARTER" & pid=$!
-    for _ in $(seq 150); do
-        for id in $(xwininfo -root -children | sed -n "s/^ *\(0x[0-9a-f]*\) .*/\1/p"); do
-            if xprop -id "$id" _NET_WM_ICON 2>/dev/null | grep -q "= "; then
-                xprop -id "$id" WM_CLASS _NET_WM_NAME > "$ICON_LOG"
-                kill "$pid"; wait "$pid"; exit 0
-            fi
-        done
-        sleep 0.1
+    "$STARTER" --automation "$SOCKET" & pid=$!
+    trap "kill \$pid 2>/dev/null; wait \$pid" EXIT
+    printf "wait 200\nclick 超级按钮39\n" | "$CLIENT" "$SOCKET" >/dev/null || exit 2
+    for id in $(xwininfo -root -children | sed -n "s/^ *\(0x[0-9a-f]*\) .*/\1/p"); do
+        if xprop -id "$id" _NET_WM_ICON 2>/dev/null | grep -q "= "; then
+            xprop -id "$id" WM_CLASS > "$ICON_LOG"
+            exit 0
+        fi
     done
-    kill "$pid"; wait "$pid"; exit 2
+    exit 3
 ' || fail "the unpacked launcher did not start with a window icon on the virtual display (exit $?)"
 data="$home/.local/share/velk-manager"
 for folder in "$data" "$data/download" "$data/panel"; do
@@ -56,6 +58,9 @@ done
 [ "$(head -c 8 "$SHOT" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "no PNG screenshot at $SHOT"
 echo "ci-package: the starter made $data with download/ and panel/; screenshot $(stat -c %s "$SHOT") bytes"
 echo "ci-package: the window carries _NET_WM_ICON; $(tr '\n' ' ' <"$ICON_LOG")"
+entry="$home/.config/autostart/VelkManager.desktop"
+grep -qxF "Exec=\"$starter\"" "$entry" || fail "the autostart entry does not run the starter: $(grep Exec "$entry")"
+echo "ci-package: the autostart entry runs the starter"
 
 desktop-file-validate "$root"/usr/share/applications/*.desktop || fail "desktop-file-validate"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli validate"
