@@ -21,11 +21,17 @@ private:
     QString starter() const { return m_root.filePath(QStringLiteral("usr/bin/velk-manager")); }
     QString argumentsFile() const { return m_root.filePath(QStringLiteral("arguments")); }
 
-    Run runStarter(const QStringList& arguments, const QString& home, const QString& xdgDataHome = {})
+    Run runStarter(const QStringList& arguments, const QString& home, const QString& xdgDataHome = {},
+                   const QString& display = {})
     {
         QFile::remove(argumentsFile());
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (display.isEmpty())
+            environment.remove(QStringLiteral("DISPLAY"));
+        else
+            environment.insert(QStringLiteral("DISPLAY"), display);
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("ARGUMENTS_FILE"), argumentsFile());
         if (xdgDataHome.isEmpty())
@@ -81,22 +87,38 @@ private slots:
                               QStringLiteral("shot.png")}));
     }
 
-    // The folder cannot be made: HOME is a file, or "download" is a file. Also as root, whom
-    // permissions would not stop.
+    // The folder cannot be made: HOME is a file, or "download" is a file (either stops root too,
+    // whom permissions would not). On a display the program is run only to show its refusal box
+    // for the missing folder; the starter still fails.
+    void refusesWhenTheDataFolderCannotBeMade_data()
+    {
+        QTest::addColumn<QString>("home"); // relative to the temporary folder
+        QTest::addColumn<QString>("display");
+        QTest::newRow("HOME is a file") << QStringLiteral("home-is-a-file") << QString();
+        QTest::newRow("download is a file") << QStringLiteral("blocked") << QString();
+        QTest::newRow("on a display") << QStringLiteral("blocked") << QStringLiteral(":99");
+    }
+
     void refusesWhenTheDataFolderCannotBeMade()
     {
+        QFETCH(QString, home);
+        QFETCH(QString, display);
         const QString fileHome = m_root.filePath(QStringLiteral("home-is-a-file"));
-        writeRaw(fileHome, "x");
-        const QString blockedHome = m_root.filePath(QStringLiteral("blocked"));
-        writeRaw(blockedHome + QStringLiteral("/.local/share/velk-manager/download"), "x");
-        for (const QString& home : {fileHome, blockedHome}) {
-            const Run run = runStarter({}, home);
-            QCOMPARE(run.exitCode, 1);
-            QVERIFY2(run.errors.contains(QStringLiteral("无法创建数据文件夹")), qPrintable(run.errors));
-            QVERIFY2(run.errors.contains(home + QStringLiteral("/.local/share/velk-manager/download")),
-                     qPrintable(run.errors));
-            QVERIFY(run.programArguments.isEmpty());
-        }
+        if (!QFileInfo::exists(fileHome))
+            writeRaw(fileHome, "x");
+        const QString blocked = m_root.filePath(QStringLiteral("blocked/.local/share/velk-manager"));
+        if (!QFileInfo::exists(blocked))
+            writeRaw(blocked + QStringLiteral("/download"), "x");
+
+        const QString homePath = m_root.filePath(home);
+        const QString data = homePath + QStringLiteral("/.local/share/velk-manager");
+        const Run run = runStarter({}, homePath, {}, display);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(QStringLiteral("无法创建数据文件夹")), qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(data + QStringLiteral("/download")), qPrintable(run.errors));
+        const QStringList expected =
+            display.isEmpty() ? QStringList() : QStringList{QStringLiteral("--run-dir"), data};
+        QCOMPARE(run.programArguments, expected);
     }
 
     void helpVersionAndAGivenRunDirectoryMakeNoDataFolder()
