@@ -91,7 +91,7 @@ int main(int argc, char** argv)
             clickTook = clock.elapsed();
         });
     });
-    launcher.navigation()->openPage(3);
+    launcher.navigation()->openPage(Page::Files);
     QTimer::singleShot(60000, &app, &QCoreApplication::quit);
     app.exec();
     std::printf("file: %lld bytes, %lld lines\n", static_cast<long long>(content.size()),
