@@ -239,8 +239,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int runs =
-        std::max(1, args.value(args.indexOf(QStringLiteral("--runs")) + 1, QStringLiteral("5")).toInt());
+    const int runs = args.contains(QStringLiteral("--runs"))
+                         ? std::max(1, args.value(args.indexOf(QStringLiteral("--runs")) + 1).toInt())
+                         : 5;
     const QString base = args.contains(QStringLiteral("--dir"))
                              ? args.value(args.indexOf(QStringLiteral("--dir")) + 1)
                              : QDir::tempPath();

@@ -220,6 +220,42 @@ const PatternMatcher& chunkMatcher()
     return matcher;
 }
 
+// The first of the two-character words "信息", "警告", "错误" at or after `from`: a search for the
+// first character (which Qt does many units at a time) and a look at the next one. The general
+// search of a two-character text costs several times more on a flood of lines.
+qsizetype indexOfWord(QStringView text, const QString& word, qsizetype from)
+{
+    const QChar first = word.at(0);
+    const QChar second = word.at(1);
+    for (qsizetype at = text.indexOf(first, from); at >= 0; at = text.indexOf(first, at + 1)) {
+        if (at + 1 < text.size() && text.at(at + 1) == second)
+            return at;
+    }
+    return -1;
+}
+
+// appendColoured, with the words found by indexOfWord.
+void appendColouredQuickly(ConsoleLines& out, const QString& chunk)
+{
+    for (const LevelWord& level : LevelWords) {
+        qsizetype at = indexOfWord(chunk, level.word, 0);
+        if (at < 0)
+            continue;
+        qsizetype from = 0;
+        for (; at >= 0; at = indexOfWord(chunk, level.word, from)) {
+            if (at > from)
+                out.append({consolecolor::Ordinary, chunk.mid(from, at - from)});
+            out.append({level.rgb, level.word});
+            from = at + level.word.size();
+        }
+        if (from < chunk.size())
+            out.append({consolecolor::Ordinary, chunk.mid(from)});
+        return;
+    }
+    if (!chunk.isEmpty())
+        out.append({consolecolor::Ordinary, chunk});
+}
+
 } // namespace
 
 ConsoleLines plain(const QString& chunk, std::atomic<bool>& startupDone, const Translations& language)
@@ -294,7 +330,7 @@ ConsoleLines matched(const QString& chunk, std::atomic<bool>& startupDone, const
         }
     }
     ConsoleLines out;
-    appendColoured(out, text);
+    appendColouredQuickly(out, text);
     return out;
 }
 

@@ -102,6 +102,14 @@ bool PatternMatcher::build(const QStringList& patterns, Case letterCase, const Q
     } else {
         m_columnOf = std::move(columnOfUnit);
     }
+    // Each cell holds the row where the next state's cells start, so that a step is one addition;
+    // a state at which patterns end is stored inverted, which the scan tests by its sign.
+    for (int32_t& cell : next) {
+        const int32_t target = cell;
+        cell = target * columns;
+        if (!out[std::size_t(target)].empty())
+            cell = ~cell;
+    }
     m_columns = columns;
     m_next = std::move(next);
     m_patterns = patterns;
@@ -136,15 +144,23 @@ int PatternMatcher::firstPresent(QStringView text, int from) const
         }
     };
     consider(0, 0);
+    if (best == from)
+        return best;
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
     const quint16* columnOf = m_columnOf.data();
     const int32_t* table = m_next.data();
-    const int32_t* outBegin = m_outBegin.data();
-    int32_t state = 0;
-    for (qsizetype i = 0; i < text.size() && best != from; ++i) {
-        state = table[state * m_columns + columnOf[units[i]]];
-        if (outBegin[state] != outBegin[state + 1])
-            consider(state, i + 1);
+    const qsizetype size = text.size();
+    int32_t row = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const int32_t next = table[row + columnOf[units[i]]];
+        if (next >= 0) {
+            row = next;
+            continue;
+        }
+        row = ~next;
+        consider(row / m_columns, i + 1);
+        if (best == from)
+            break;
     }
     return best == INT_MAX ? -1 : best;
 }
@@ -157,11 +173,17 @@ quint64 PatternMatcher::presentMask(QStringView text) const
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
     const quint16* columnOf = m_columnOf.data();
     const int32_t* table = m_next.data();
-    const int32_t* outBegin = m_outBegin.data();
-    int32_t state = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        state = table[state * m_columns + columnOf[units[i]]];
-        for (int32_t k = outBegin[state]; k < outBegin[state + 1]; ++k) {
+    const qsizetype size = text.size();
+    int32_t row = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const int32_t next = table[row + columnOf[units[i]]];
+        if (next >= 0) {
+            row = next;
+            continue;
+        }
+        row = ~next;
+        const int32_t state = row / m_columns;
+        for (int32_t k = m_outBegin[std::size_t(state)]; k < m_outBegin[std::size_t(state) + 1]; ++k) {
             const int pattern = m_out[std::size_t(k)];
             if (pattern < 64 && !(mask & (quint64(1) << pattern)) && confirmed(text, i + 1, pattern))
                 mask |= quint64(1) << pattern;

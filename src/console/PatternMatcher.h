@@ -38,7 +38,7 @@ private:
     bool m_folded = false;
     std::vector<quint16> m_columnOf; // UTF-16 unit -> column
     int m_columns = 0;
-    std::vector<int32_t> m_next;     // state * m_columns + column -> state
+    std::vector<int32_t> m_next;     // row + column -> the next state's row (inverted: patterns end there)
     std::vector<int32_t> m_outBegin; // state -> first of its patterns in m_out (one past: state + 1)
     std::vector<int32_t> m_out;      // the patterns ending at each state, ascending
 };
