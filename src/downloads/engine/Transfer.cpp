@@ -30,6 +30,7 @@ constexpr int kMaxRestarts = 3;                   // times the remote file may c
 // or a fast local link); more connections would only share its processor and memory bandwidth.
 constexpr int64_t kFastPipeBytes = 16 << 20;
 constexpr auto kChoiceTime = std::chrono::milliseconds(250);
+constexpr auto kFirstLook = std::chrono::milliseconds(100);
 constexpr auto kCommitInterval = std::chrono::seconds(1);
 constexpr auto kSpeedWindow = std::chrono::seconds(2);
 
@@ -679,8 +680,15 @@ int Transfer::allowedConnections(Clock::time_point now)
 {
     if (m_connectionsChosen)
         return m_chosenConnections;
-    const bool fast = downloaded() - m_rangedFromBytes >= kFastPipeBytes;
-    if (!fast && now - m_rangedSince < kChoiceTime)
+    // Fast: the connection carried kFastPipeBytes before kChoiceTime. Slow: after a first look its
+    // rate is already below that pace, so the split is not put off any longer.
+    const auto elapsed = now - m_rangedSince;
+    const int64_t bytes = downloaded() - m_rangedFromBytes;
+    const bool fast = bytes >= kFastPipeBytes;
+    const bool slow =
+        elapsed >= kFirstLook &&
+        double(bytes) < double(kFastPipeBytes) * (std::chrono::duration<double>(elapsed) / kChoiceTime);
+    if (!fast && !slow && elapsed < kChoiceTime)
         return 1;
     m_connectionsChosen = true;
     m_chosenConnections = fast ? 1 : m_maxConnections;
