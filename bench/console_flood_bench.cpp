@@ -5,12 +5,20 @@
 // command is sent over and over; its longest round trip is the longest time the launcher's
 // user-interface thread did not answer.
 //
-//   build/bench/console_flood_bench [--lines N] [--runs N]
+// It also times the console processing alone, in this process, on the same lines cut into the
+// reader's chunks: the matcher the console uses against the plain search of each marker and phrase
+// (the reference), taking turns, with the default language file. On a busy machine this figure is
+// steadier than the end-to-end one; `--processing-only` prints it alone (for valgrind's callgrind).
+//
+//   build/bench/console_flood_bench [--lines N] [--runs N] [--processing-only]
 //
 // Runs under QT_QPA_PLATFORM=offscreen unless a display is set. Needs a Java runtime.
+#include "console/ChunkRewrite.h"
+#include "console/ConsoleLanguage.h"
 #include "gui/LauncherClient.h"
 #include "platform/ChildProcess.h"
 #include "platform/CodePage.h"
+#include "server/ConsoleChunker.h"
 #include "server/JavaDiscovery.h"
 
 #include <QCoreApplication>
@@ -186,6 +194,58 @@ qint64 median(std::vector<qint64> values)
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
+// The demo server's flood lines (its four templates, one clock prefix), cut into chunks as the
+// console reader cuts them.
+QStringList floodChunks(int lines)
+{
+    const char* templates[] = {
+        "UUID of player Player%1 is 8667ba71-b85a-4004-af54-457a9734eed7 (flood line)",
+        "Player%1[/127.0.0.1:52144] logged in with entity id 4711 at (12.5, 64.0, -3.5)",
+        "Player%1 lost connection: Disconnected by the server while saving chunk data",
+        "Saving chunks for level 'world'/overworld, region r.0.0.mca, batch %1 of the flood",
+    };
+    QByteArray output;
+    for (int i = 0; i < lines; ++i)
+        output += "[12:00:00 INFO]: " + QString::fromLatin1(templates[i % 4]).arg(i).toLatin1() + "\n";
+    ConsoleChunker chunker;
+    QStringList chunks;
+    for (qsizetype at = 0; at < output.size(); at += 65536)
+        chunks += chunker.feed(output.mid(at, 65536));
+    chunks += chunker.finish();
+    return chunks;
+}
+
+void processingAlone(int lines, int runs)
+{
+    const QStringList chunks = floodChunks(lines);
+    const QString languageText = codepage::fromGbk(consolelang::defaultLanguageFileBytes());
+    chunkrewrite::Translations language;
+    for (const QString& phrase : consolelang::phraseListOf(languageText))
+        language.append({phrase, consolelang::translationIn(languageText, phrase)});
+    const PatternMatcher phrases = chunkrewrite::phraseMatcher(language);
+    std::vector<qint64> plainNs, matchedNs;
+    qsizetype runsOut = 0;
+    for (int run = 0; run < runs; ++run) {
+        std::atomic<bool> startupDone{true};
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString& chunk : chunks)
+            runsOut += chunkrewrite::plain(chunk, startupDone, language).size();
+        plainNs.push_back(timer.nsecsElapsed());
+        timer.restart();
+        for (const QString& chunk : chunks)
+            runsOut -= chunkrewrite::matched(chunk, startupDone, language, phrases).size();
+        matchedNs.push_back(timer.nsecsElapsed());
+    }
+    std::printf("processing alone, %lld chunks of %d lines, median of %d (in turns):\n",
+                static_cast<long long>(chunks.size()), lines, runs);
+    std::printf("  plain search %.1f ms, matcher %.1f ms: %.2fx faster%s\n", median(plainNs) / 1e6,
+                median(matchedNs) / 1e6,
+                double(median(plainNs)) / double(std::max<qint64>(1, median(matchedNs))),
+                runsOut == 0 ? "" : " (RUNS DIFFER)");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -194,7 +254,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     int lines = 200000;
-    int runs = 3;
+    int runs = 5;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--lines"))
@@ -202,6 +262,9 @@ int main(int argc, char** argv)
         else if (args.at(i) == QLatin1String("--runs"))
             runs = std::max(1, args.at(i + 1).toInt());
     }
+    processingAlone(lines, runs);
+    if (args.contains(QStringLiteral("--processing-only")))
+        return 0;
     const JavaInfo java = discoverJava();
     if (java.binFolder.isEmpty()) {
         std::fprintf(stderr, "no Java runtime found\n");
@@ -229,8 +292,13 @@ int main(int argc, char** argv)
     const qint64 launcher = median(shown);
     std::printf("baseline (read and discarded), median: %lld ms\n", static_cast<long long>(base));
     std::printf("shown by the launcher, median: %lld ms\n", static_cast<long long>(launcher));
-    std::printf("ratio: %.2f\n", base > 0 ? double(launcher) / double(base) : 0.0);
-    std::printf("longest UI-thread gap (largest of all runs): %lld ms\n",
+    std::printf("ratio: %.2f (goal <= 1.5, moonshot <= 1.1)\n",
+                base > 0 ? double(launcher) / double(base) : 0.0);
+    std::printf("  per run:");
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        std::printf(" %.2f", baselines[i] > 0 ? double(shown[i]) / double(baselines[i]) : 0.0);
+    std::printf("\n");
+    std::printf("longest UI-thread gap (largest of all runs): %lld ms (goal <= 50, moonshot <= 16)\n",
                 static_cast<long long>(*std::max_element(gaps.begin(), gaps.end())));
     return 0;
 }

@@ -2,9 +2,14 @@
 //  - a 1 GiB file: throughput of each client (median of --runs), and CPU seconds per GiB of the
 //    engine and of curl;
 //  - a 100 MiB file served at 2 MiB/s per connection (nginx limit_rate): the engine's and aria2c's
-//    throughput against one connection (curl).
+//    throughput against one connection (curl);
+//  - a hostile server (a Content-Length that lies, no ranges, the connection dropped at the same byte
+//    every time): how long until the engine reports the task failed, with its default limits.
+// The clients take turns within each run (engine, curl, aria2c, engine, curl, ...), so that a load
+// that comes and goes on a shared machine falls on all of them; each run's engine ÷ curl ratio is
+// printed with the medians, to show the spread.
 //
-//   build/bench/download_engine_bench [--runs N] [--dir FOLDER] [--no-limited]
+//   build/bench/download_engine_bench [--runs N] [--dir FOLDER] [--no-limited] [--no-hostile]
 //
 // Needs nginx, curl and aria2c (Debian: apt-get install -y nginx-light curl aria2). Files go to a
 // temporary folder on disk (under FOLDER, default the system's temporary folder), removed at the end.
@@ -24,9 +29,14 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -62,7 +72,13 @@ double processCpuSeconds()
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-Measure runEngine(const Engine& engine, const QString& url, const QString& folder, const QString& name)
+struct EngineResult {
+    Measure measure;
+    qint32 failCode = 0;
+};
+
+EngineResult runEngineTask(const Engine& engine, const QString& url, const QString& folder,
+                           const QString& name)
 {
     QByteArray params(26564, '\0');
     putText(params, 4, url);
@@ -87,9 +103,72 @@ Measure runEngine(const Engine& engine, const QString& url, const QString& folde
     m.seconds = timer.nsecsElapsed() / 1e9;
     m.cpuSeconds = processCpuSeconds() - cpuBefore;
     m.ok = stat == 4;
+    const qint32 failCode = qFromLittleEndian<qint32>(info.constData() + 4);
     engine.remove(task);
-    return m;
+    return {m, failCode};
 }
+
+Measure runEngine(const Engine& engine, const QString& url, const QString& folder, const QString& name)
+{
+    return runEngineTask(engine, url, folder, name).measure;
+}
+
+// A server that answers every request with 200 and a Content-Length of twice what it sends, ignores
+// Range, and closes the connection after 300000 bytes: a download that can never finish.
+class HostileServer {
+public:
+    bool start()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_socket, 16) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return false;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+        return true;
+    }
+    ~HostileServer()
+    {
+        m_quit = true;
+        ::shutdown(m_socket, SHUT_RDWR);
+        ::close(m_socket);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    quint16 port() const { return m_port; }
+    int requests() const { return m_requests.load(); }
+
+private:
+    void serve()
+    {
+        const QByteArray body(300000, 'x');
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/java-archive\r\n"
+                                "Content-Length: 600000\r\nConnection: close\r\n\r\n";
+        while (!m_quit) {
+            const int client = ::accept(m_socket, nullptr, nullptr);
+            if (client < 0)
+                continue;
+            char request[4096];
+            if (::recv(client, request, sizeof request, 0) > 0) {
+                ++m_requests;
+                ::send(client, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
+                ::send(client, body.constData(), size_t(body.size()), MSG_NOSIGNAL);
+            }
+            ::close(client);
+        }
+    }
+
+    int m_socket = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_quit{false};
+    std::atomic<int> m_requests{0};
+    std::thread m_thread;
+};
 
 // Runs a client under GNU time for its CPU seconds.
 Measure runTool(const QString& program, const QStringList& args, const QString& timesFile)
@@ -145,14 +224,24 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+void printSpread(const char* what, const std::vector<double>& ratios)
+{
+    std::printf("  %s per run:", what);
+    for (double ratio : ratios)
+        std::printf(" %.2f", ratio);
+    std::printf("  (spread %.2f-%.2f)\n", *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int runs =
-        std::max(1, args.value(args.indexOf(QStringLiteral("--runs")) + 1, QStringLiteral("3")).toInt());
+    const int runs = args.contains(QStringLiteral("--runs"))
+                         ? std::max(1, args.value(args.indexOf(QStringLiteral("--runs")) + 1).toInt())
+                         : 5;
     const QString base = args.contains(QStringLiteral("--dir"))
                              ? args.value(args.indexOf(QStringLiteral("--dir")) + 1)
                              : QDir::tempPath();
@@ -274,12 +363,38 @@ int main(int argc, char** argv)
     }
     const double engineRate = 1024 / median(engineSeconds), curlRate = 1024 / median(curlSeconds),
                  ariaRate = 1024 / median(ariaSeconds);
+    std::vector<double> rateRatios, cpuRatios;
+    for (int run = 0; run < runs; ++run) {
+        rateRatios.push_back(curlSeconds[std::size_t(run)] / engineSeconds[std::size_t(run)]);
+        cpuRatios.push_back(engineCpu[std::size_t(run)] / std::max(curlCpu[std::size_t(run)], 1e-3));
+    }
     std::printf("1 GiB from loopback nginx, median of %d runs:\n", runs);
     std::printf("  engine  %8.1f MiB/s   CPU %.2f s/GiB\n", engineRate, median(engineCpu) / gib);
     std::printf("  curl    %8.1f MiB/s   CPU %.2f s/GiB\n", curlRate, median(curlCpu) / gib);
     std::printf("  aria2c  %8.1f MiB/s   (-x5 -s5)\n", ariaRate);
-    std::printf("  engine / curl throughput: %.2fx (goal 1.5x)\n", engineRate / curlRate);
+    std::printf("  engine / curl throughput: %.2fx (goal >= 1.0x, moonshot >= 1.3x)\n",
+                engineRate / curlRate);
+    printSpread("engine / curl throughput", rateRatios);
+    std::printf("  engine / curl CPU seconds per GiB: %.2fx (goal <= 1.0x)\n",
+                median(engineCpu) / std::max(median(curlCpu), 1e-3));
+    printSpread("engine / curl CPU", cpuRatios);
     std::fflush(stdout);
+
+    if (!args.contains(QStringLiteral("--no-hostile"))) {
+        HostileServer hostile;
+        if (hostile.start()) {
+            const EngineResult result =
+                runEngineTask(engine, QStringLiteral("http://127.0.0.1:%1/core.jar").arg(hostile.port()), out,
+                              QStringLiteral("hostile.jar"));
+            std::printf(
+                "hostile server (Content-Length lies, no ranges, drops at byte 300000 every time):\n");
+            std::printf("  %s after %.1f s, %d requests, fail_code %d (goal: fails within 120 s)\n",
+                        result.measure.ok ? "finished (wrong)" : "failed", result.measure.seconds,
+                        hostile.requests(), result.failCode);
+            std::fflush(stdout);
+        }
+        clean();
+    }
 
     if (args.contains(QStringLiteral("--no-limited"))) {
         server.terminate();
@@ -309,7 +424,7 @@ int main(int argc, char** argv)
     std::printf("100 MiB at 2 MiB/s per connection:\n");
     std::printf("  engine  %6.2f MiB/s\n  aria2c  %6.2f MiB/s\n  curl    %6.2f MiB/s (one connection)\n",
                 100 / e.seconds, 100 / a.seconds, 100 / c.seconds);
-    std::printf("  engine / one connection: %.2fx (goal 4.5x); aria2c: %.2fx\n", c.seconds / e.seconds,
+    std::printf("  engine / one connection: %.2fx (goal: keep >= 5x); aria2c: %.2fx\n", c.seconds / e.seconds,
                 c.seconds / a.seconds);
 
     server.terminate();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "console/ChunkRewrite.h"
 #include "console/ConsoleLine.h"
 #include "console/LanguageFileCache.h"
+#include "console/PatternMatcher.h"
 
 #include <QMutex>
 #include <QString>
@@ -17,12 +19,6 @@ ConsoleLines consoleClearedNotice(const QTime& time = QTime::currentTime());
 
 // GBK bytes of the runs' texts, for keeping a running count of the console's size.
 qsizetype consoleByteCount(const ConsoleLines& lines);
-
-// `text` with every occurrence of `search` replaced, left to right (letter case respected). The
-// search resumes where the replacement was put, so a replacement that forms a new occurrence with
-// the text after it is replaced again; a replacement that holds the search text itself is skipped
-// over instead, which would otherwise never end. An empty search text changes nothing.
-QString replaceAll(const QString& text, const QString& search, const QString& replacement);
 
 // Turns one chunk of server output into the coloured runs for the console: drops the offline-mode
 // warnings, rewrites the start-up completion line once per server run, rewrites the level markers,
@@ -63,4 +59,6 @@ private:
     // Used by process() alone.
     QString m_languageName;
     LanguageFileCache m_languageFile;
+    PatternMatcher m_phrases; // over the phrases of m_languageFile's version m_phrasesVersion
+    quint64 m_phrasesVersion = 0;
 };

@@ -66,6 +66,7 @@ const LanguageFileCache::Content& LanguageFileCache::load(const QString& fileNam
 void LanguageFileCache::replace(const QByteArray& bytes)
 {
     m_bytes = bytes;
+    ++m_content.version;
     m_content.text = codepage::fromGbk(bytes);
     m_content.phrases = consolelang::phraseListOf(m_content.text);
     m_content.translations.clear();

@@ -21,6 +21,9 @@ public:
         QStringList phrases;
         // The phrases in file order with their translations, looked up once per file version.
         QList<Translation> translations;
+        // Counts the versions this cache has held, so that what is built from one (the console's
+        // phrase matcher) is built again only when it changes.
+        quint64 version = 0;
     };
 
     // The file panel/Console-lang/<fileName> as it is on disk now; empty when missing or unreadable.

@@ -20,6 +20,9 @@
 //    (server/ServerProcess.h). The reader runs the console processing; batches of lines and the end
 //    of the process are announced by queued signals, the data waits in queues under a lock.
 //  - The automation server (ui/automation/) and every timer live on the user-interface thread.
+//  - The download engine library (downloads/engine/) runs threads of its own behind its C
+//    functions: one transfer thread, and for each task a disk writer and the resume record's
+//    committer. The launcher only calls the functions and polls the tasks from its timer.
 //
 // Nothing else starts a thread. The modal information box is the one nested event loop.
 //

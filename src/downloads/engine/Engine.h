@@ -15,7 +15,8 @@
 namespace xl {
 
 // The engine behind the C functions: a table of tasks that any thread may query, and one transfer
-// thread that runs every download through a libcurl multi handle. Callers never touch a Transfer:
+// thread that runs every download through a libcurl multi handle (each task's disk writes go to a
+// writer thread of the task, see DiskWriter). Callers never touch a Transfer:
 // they queue commands for the thread and read the snapshots it publishes under the lock. While the
 // thread is not running (before XL_Init, after XL_UnInit) the callers act on the transfers
 // themselves, holding the life-cycle lock that XL_Init and XL_UnInit take.

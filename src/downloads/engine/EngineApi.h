@@ -77,6 +77,7 @@ enum FailCode : int32_t {
     kFailWrongRange = 5, // the server kept answering a range other than the one asked for
     kFailDeleted = 6,    // deleted by the caller
     kFailUnstable = 7,   // the remote file kept changing during the download
+    kFailNotTheFile = 8, // the server answered with a web page instead of the file
 };
 
 } // namespace xl

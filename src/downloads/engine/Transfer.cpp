@@ -22,9 +22,15 @@ namespace {
 // cache. With 512 KiB reads and 1 MiB batches the same download took twice the CPU time.
 constexpr long kReceiveBufferBytes = 64 * 1024;
 constexpr std::size_t kBatchBytes = 256 * 1024;
-constexpr int64_t kMinPieceBytes = 512 * 1024; // a segment is never split below this
-constexpr int kMaxFailures = 5;                // consecutive failed attempts of one segment
-constexpr int kMaxRestarts = 3;                // times the remote file may change under us
+constexpr int64_t kMinPieceBytes = 512 * 1024;    // a segment is never split below this
+constexpr std::size_t kMaxQueuedBytes = 16 << 20; // received, waiting for the disk
+constexpr int kMaxFailures = 5;                   // failed tries of one segment without progress
+constexpr int kMaxRestarts = 3;                   // times the remote file may change under us
+// One connection that carries this much within kChoiceTime fills the pipe on its own (a loopback
+// or a fast local link); more connections would only share its processor and memory bandwidth.
+constexpr int64_t kFastPipeBytes = 16 << 20;
+constexpr auto kChoiceTime = std::chrono::milliseconds(250);
+constexpr auto kFirstLook = std::chrono::milliseconds(100);
 constexpr auto kCommitInterval = std::chrono::seconds(1);
 constexpr auto kSpeedWindow = std::chrono::seconds(2);
 
@@ -97,26 +103,25 @@ bool parseContentRange(const std::string& text, ContentRange& out)
            out.first <= out.last && out.last < out.total;
 }
 
+bool isWebPage(const std::string& contentType)
+{
+    return startsWithNoCase(contentType.data(), contentType.size(), "text/html");
+}
+
+bool namesWebPage(const std::string& fileName)
+{
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    const std::string extension = fileName.substr(dot + 1);
+    return strcasecmp(extension.c_str(), "html") == 0 || strcasecmp(extension.c_str(), "htm") == 0;
+}
+
 std::string joinPath(const std::string& folder, const std::string& name)
 {
     if (!folder.empty() && folder.back() == '/')
         return folder + name;
     return folder + "/" + name;
-}
-
-bool writeAll(int fd, const char* data, std::size_t size, int64_t offset)
-{
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += n;
-    }
-    return true;
 }
 
 // Renames without replacing an existing file; EEXIST when `to` exists.
@@ -136,7 +141,8 @@ int renameNoReplace(const std::string& from, const std::string& to)
 } // namespace
 
 Transfer::Transfer(CURLM* multi, TaskRequest request, int maxConnections)
-    : m_multi(multi), m_request(std::move(request)), m_maxConnections(std::clamp(maxConnections, 1, 5))
+    : m_multi(multi), m_request(std::move(request)), m_maxConnections(std::clamp(maxConnections, 1, 5)),
+      m_writer(std::make_unique<DiskWriter>(kMaxQueuedBytes))
 {
     m_name = m_request.fileName;
 }
@@ -171,6 +177,8 @@ void Transfer::start()
 {
     if (isActive() || m_stat == kStatFinished || m_stat == kStatFailed)
         return;
+    m_tuning = Tuning::fromEnvironment();
+    m_connectionsChosen = false;
     m_fatal = 0;
     m_commitFailed = false;
     m_writeFailed = false;
@@ -232,6 +240,8 @@ bool Transfer::openFiles()
 
 void Transfer::closeFiles()
 {
+    m_writer->drain(); // nothing may still be on its way into the descriptor
+    collectWritten();
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -257,6 +267,11 @@ void Transfer::loadResumeState()
 void Transfer::startOver()
 {
     joinCommitter(); // a record still being written would claim bytes about to be dropped
+    m_writer->drain();
+    std::vector<DiskWriter::Written> dropped;
+    if (!m_writer->takeWritten(dropped))
+        m_writeFailed = true;
+    m_queued.clear();
     m_state = ResumeState();
     m_state.address = m_request.address;
     if (m_fd >= 0 && ::ftruncate(m_fd, 0) != 0)
@@ -281,8 +296,11 @@ void Transfer::startRequest(Segment& s)
     s.requestStart = s.pos();
     s.requestEnd = s.end;
     s.attemptStart = s.pos();
+    s.bestPos = std::max(s.bestPos, s.pos());
+    s.responseEnd = -1;
     s.checked = s.accepted = s.reachedEnd = s.wrongRange = false;
     s.contentRange.clear();
+    s.contentType.clear();
     s.etag.clear();
     s.lastModified.clear();
     s.buffer.reserve(kBatchBytes + kReceiveBufferBytes);
@@ -304,9 +322,9 @@ void Transfer::startRequest(Segment& s)
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
-    // A connection that carries nothing for a minute is given up and retried.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
+    // A connection that crawls below the floor for a minute is given up and tried again.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, m_tuning.lowSpeedBytes);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, m_tuning.lowSpeedSeconds);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "VelkManager-Engine/1.0");
     if (!m_request.referer.empty())
@@ -352,10 +370,13 @@ size_t Transfer::onHeader(char* data, size_t size, size_t count, void* userData)
     if (startsWithNoCase(data, n, "HTTP/")) {
         // Each response of a redirect chain starts afresh.
         s.contentRange.clear();
+        s.contentType.clear();
         s.etag.clear();
         s.lastModified.clear();
     } else if (startsWithNoCase(data, n, "content-range:")) {
         s.contentRange = headerValue(data, n, 14);
+    } else if (startsWithNoCase(data, n, "content-type:")) {
+        s.contentType = headerValue(data, n, 13);
     } else if (startsWithNoCase(data, n, "etag:")) {
         s.etag = headerValue(data, n, 5);
     } else if (startsWithNoCase(data, n, "last-modified:")) {
@@ -367,6 +388,8 @@ size_t Transfer::onHeader(char* data, size_t size, size_t count, void* userData)
 size_t Transfer::onWrite(char* data, size_t size, size_t count, void* userData)
 {
     auto& s = *static_cast<Segment*>(userData);
+    if (s.abandoned)
+        return 0;
     return s.owner->write(s, data, size * count);
 }
 
@@ -396,14 +419,65 @@ bool Transfer::flush(Segment& s)
 {
     if (s.buffer.empty())
         return true;
-    if (m_fd < 0 || !writeAll(m_fd, s.buffer.data(), s.buffer.size(), s.bufferStart)) {
+    if (m_fd < 0 || m_writeFailed) {
         m_writeFailed = true;
         return false;
     }
-    m_state.done.add(s.bufferStart, s.pos());
-    s.bufferStart = s.pos();
-    s.buffer.clear();
+    const int64_t next = s.pos();
+    m_queued.push_back({s.bufferStart, next});
+    m_writer->write(m_fd, s.bufferStart, s.buffer);
+    s.bufferStart = next;
     return true;
+}
+
+// What the disk writer has finished becomes part of the record; a record never claims bytes that
+// are still queued.
+bool Transfer::collectWritten()
+{
+    std::vector<DiskWriter::Written> written;
+    const bool ok = m_writer->takeWritten(written);
+    for (const DiskWriter::Written& range : written) {
+        m_state.done.add(range.begin, range.end);
+        if (!m_queued.empty())
+            m_queued.pop_front(); // the writer works through its queue in order
+    }
+    if (!ok)
+        m_writeFailed = true;
+    return ok;
+}
+
+// Claims the whole size at once: the file lies in one piece, and a full disk shows before the
+// download instead of at its end. The size itself stays: it tells how far the bytes reached.
+bool Transfer::reserveSpace()
+{
+    if (m_fd < 0 || m_state.total <= 0)
+        return true;
+    if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, m_state.total) == 0)
+        return true;
+    return errno != ENOSPC; // a file system without fallocate simply grows as it is written
+}
+
+// A 200 to a later range: the server does not do ranges (or the file changed and If-Range said so).
+// The answer holds the whole file, so this connection carries on with it from the start, alone.
+void Transfer::takeOverAsSingle(Segment& s, int64_t length)
+{
+    for (auto& other : m_segments) {
+        if (other.get() == &s)
+            continue;
+        other->abandoned = true; // its requests end at the next tick, outside libcurl's callbacks
+        other->accepted = false;
+        other->buffer.clear();
+    }
+    startOver();
+    m_mode = Mode::Single;
+    m_state.total = length;
+    m_state.etag = s.etag;
+    m_state.lastModified = s.lastModified;
+    s.probe = false;
+    s.bufferStart = 0;
+    s.buffer.clear();
+    s.requestStart = s.attemptStart = 0;
+    s.end = m_state.total;
 }
 
 bool Transfer::acceptResponse(Segment& s)
@@ -414,10 +488,11 @@ bool Transfer::acceptResponse(Segment& s)
     const bool dateChanged = m_state.etag.empty() && !m_state.lastModified.empty() &&
                              !s.lastModified.empty() && s.lastModified != m_state.lastModified;
     if (code == 206 && s.withRange) {
+        // A server may send less than asked for (RFC 9110, 14.2): what it sends is kept and the rest
+        // asked for again. It may not send anything else.
         ContentRange range;
-        const bool rangeOk =
-            parseContentRange(s.contentRange, range) && range.first == s.requestStart &&
-            (s.requestEnd >= 0 ? range.last == s.requestEnd - 1 : range.last == range.total - 1);
+        const bool rangeOk = parseContentRange(s.contentRange, range) && range.first == s.requestStart &&
+                             (s.requestEnd < 0 || range.last <= s.requestEnd - 1);
         if (!rangeOk) {
             s.wrongRange = true;
             return false;
@@ -426,10 +501,18 @@ bool Transfer::acceptResponse(Segment& s)
             m_restartPending = true; // the file changed since its first bytes were written
             return false;
         }
+        s.responseEnd = range.last + 1;
         if (m_mode == Mode::Unknown) {
             m_mode = Mode::Ranged;
             s.probe = false;
+            m_rangedSince = Clock::now();
+            m_rangedFromBytes = downloaded();
+            const bool newTotal = m_state.total != range.total;
             m_state.total = range.total;
+            if (newTotal && !reserveSpace()) {
+                m_fatal = kFailFileSystem;
+                return false;
+            }
             if (m_state.etag.empty() && m_state.lastModified.empty()) {
                 m_state.etag = s.etag;
                 m_state.lastModified = s.lastModified;
@@ -445,22 +528,39 @@ bool Transfer::acceptResponse(Segment& s)
         return true;
     }
     if (code == 200) {
-        if (!s.probe || m_mode != Mode::Unknown) {
-            m_restartPending = true; // a range refused after others were granted: the file changed
+        if (isWebPage(s.contentType) && !namesWebPage(m_request.fileName)) {
+            m_fatal = kFailNotTheFile; // an error or login page, sent with 200 in place of the file
             return false;
         }
-        // The whole file follows: the server takes no ranges, or it changed since the record.
         curl_off_t length = -1;
         curl_easy_getinfo(s.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        const int64_t total = length >= 0 ? static_cast<int64_t>(length) : -1;
+        if (!s.probe || m_mode != Mode::Unknown) {
+            if (++m_restarts > kMaxRestarts) {
+                m_fatal = kFailUnstable;
+                return false;
+            }
+            takeOverAsSingle(s, total);
+            if (!reserveSpace()) {
+                m_fatal = kFailFileSystem;
+                return false;
+            }
+            return true;
+        }
+        // The whole file follows: the server takes no ranges, or it changed since the record.
         startOver();
         m_mode = Mode::Single;
-        m_state.total = length >= 0 ? static_cast<int64_t>(length) : -1;
+        m_state.total = total;
         m_state.etag = s.etag;
         m_state.lastModified = s.lastModified;
         s.bufferStart = 0;
         s.buffer.clear();
         s.requestStart = s.attemptStart = 0;
         s.end = m_state.total;
+        if (!reserveSpace()) {
+            m_fatal = kFailFileSystem;
+            return false;
+        }
         return true;
     }
     if (code == 416 && s.probe) {
@@ -478,6 +578,12 @@ bool Transfer::acceptResponse(Segment& s)
 
 void Transfer::onDone(Segment* s, CURLcode result)
 {
+    if (s->abandoned) {
+        endRequest(*s);
+        removeSegment(s);
+        finishIfComplete();
+        return;
+    }
     if (result == CURLE_OK && !s->checked && s->easy) {
         // A response without a body (an empty file) is judged here.
         s->checked = true;
@@ -509,17 +615,23 @@ void Transfer::onDone(Segment* s, CURLcode result)
         finishIfComplete();
         return;
     }
+    if (ok && result == CURLE_OK && s->responseEnd >= 0 && s->pos() == s->responseEnd) {
+        startRequest(*s); // a shorter 206, received whole: the rest is asked for at once
+        return;
+    }
     if (s->switchedToPlain) {
         s->switchedToPlain = false;
         startRequest(*s); // a 416 turned this probe into a plain request: no failure
         return;
     }
-    retryLater(*s, s->wrongRange ? kFailWrongRange : kFailNetwork);
+    // A connection held below the speed floor counts as a failed try, whatever trickled through.
+    retryLater(*s, s->wrongRange ? kFailWrongRange : kFailNetwork, result == CURLE_OPERATION_TIMEDOUT);
 }
 
-void Transfer::retryLater(Segment& s, int failCode)
+void Transfer::retryLater(Segment& s, int failCode, bool stalled)
 {
-    const bool progressed = s.pos() > s.attemptStart;
+    const bool progressed = !stalled && s.pos() > s.bestPos;
+    s.bestPos = std::max(s.bestPos, s.pos());
     s.failures = progressed ? 1 : s.failures + 1;
     if (s.failures > kMaxFailures) {
         fail(failCode);
@@ -538,7 +650,11 @@ void Transfer::retryLater(Segment& s, int failCode)
         s.withRange = true;
         s.end = -1;
     }
-    s.retryAt = Clock::now() + std::chrono::milliseconds(250 << std::min(s.failures - 1, 4));
+    // Each failure in a row doubles the pause: a server that fails at once is not asked again and
+    // again, and the task ends within a couple of minutes.
+    const std::chrono::milliseconds delay = std::min<std::chrono::milliseconds>(
+        m_tuning.retryDelay * (1 << std::min(s.failures - 1, 20)), m_tuning.maxRetryDelay);
+    s.retryAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(delay);
 }
 
 void Transfer::removeSegment(Segment* s)
@@ -560,18 +676,52 @@ void Transfer::restartFromScratch()
     addProbe(0);
 }
 
+int Transfer::allowedConnections(Clock::time_point now)
+{
+    if (m_connectionsChosen)
+        return m_chosenConnections;
+    // Fast: the connection carried kFastPipeBytes before kChoiceTime. Slow: after a first look its
+    // rate is already below that pace, so the split is not put off any longer.
+    const auto elapsed = now - m_rangedSince;
+    const int64_t bytes = downloaded() - m_rangedFromBytes;
+    const bool fast = bytes >= kFastPipeBytes;
+    const bool slow =
+        elapsed >= kFirstLook &&
+        double(bytes) < double(kFastPipeBytes) * (std::chrono::duration<double>(elapsed) / kChoiceTime);
+    if (!fast && !slow && elapsed < kChoiceTime)
+        return 1;
+    m_connectionsChosen = true;
+    m_chosenConnections = fast ? 1 : m_maxConnections;
+    return m_chosenConnections;
+}
+
 void Transfer::fillConnections(Clock::time_point now)
 {
+    const bool anyAbandoned =
+        std::any_of(m_segments.begin(), m_segments.end(), [](const auto& s) { return s->abandoned; });
+    if (anyAbandoned) {
+        for (auto& s : m_segments) {
+            if (s->abandoned)
+                endRequest(*s);
+        }
+        std::erase_if(m_segments, [](const auto& s) { return s->abandoned; });
+        finishIfComplete();
+        if (!isActive())
+            return;
+    }
+    const int allowed = m_mode == Mode::Ranged ? allowedConnections(now) : 1;
     const bool allRunning =
         std::all_of(m_segments.begin(), m_segments.end(), [](const auto& s) { return s->running(); });
-    if (allRunning && (m_mode != Mode::Ranged || static_cast<int>(m_segments.size()) >= m_maxConnections))
+    if (allRunning && (m_mode != Mode::Ranged || static_cast<int>(m_segments.size()) >= allowed))
         return; // the common case, checked on every round of the loop
     if (m_mode == Mode::Ranged) {
         RangeSet covered = m_state.done;
+        for (const auto& queued : m_queued)
+            covered.add(queued.begin, queued.end);
         for (const auto& s : m_segments)
             covered.add(s->bufferStart, s->end);
         for (const auto& gap : covered.gaps(m_state.total)) {
-            if (static_cast<int>(m_segments.size()) >= m_maxConnections)
+            if (static_cast<int>(m_segments.size()) >= allowed)
                 break;
             auto segment = std::make_unique<Segment>();
             segment->owner = this;
@@ -580,7 +730,7 @@ void Transfer::fillConnections(Clock::time_point now)
             m_segments.push_back(std::move(segment));
         }
         // Free connections take over the far half of the segment with most left to fetch.
-        while (static_cast<int>(m_segments.size()) < m_maxConnections) {
+        while (static_cast<int>(m_segments.size()) < allowed) {
             Segment* largest = nullptr;
             for (const auto& s : m_segments) {
                 if (!largest || s->end - s->pos() > largest->end - largest->pos())
@@ -589,8 +739,8 @@ void Transfer::fillConnections(Clock::time_point now)
             if (!largest)
                 break;
             const int64_t left = largest->end - largest->pos();
-            const int pieces = static_cast<int>(std::min<int64_t>(
-                m_maxConnections - static_cast<int>(m_segments.size()) + 1, left / kMinPieceBytes));
+            const int pieces = static_cast<int>(
+                std::min<int64_t>(allowed - static_cast<int>(m_segments.size()) + 1, left / kMinPieceBytes));
             if (pieces < 2)
                 break;
             const int64_t piece = left / pieces;
@@ -616,6 +766,10 @@ void Transfer::tick(Clock::time_point now)
 {
     if (!isActive())
         return;
+    if (!collectWritten()) {
+        fail(kFailFileSystem);
+        return;
+    }
     fillConnections(now);
     if (!isActive())
         return;
@@ -662,6 +816,10 @@ void Transfer::commitInBackground()
             return;
         }
     }
+    if (!collectWritten()) {
+        fail(kFailFileSystem);
+        return;
+    }
     const int fd = ::dup(m_fd);
     if (fd < 0)
         return;
@@ -686,6 +844,9 @@ bool Transfer::commit()
         if (s->accepted && !flush(*s))
             return false;
     }
+    m_writer->drain();
+    if (!collectWritten())
+        return false;
     // The data must be on disk before the record that claims it.
     if (::fdatasync(m_fd) != 0)
         return false;
@@ -694,7 +855,14 @@ bool Transfer::commit()
 
 void Transfer::finishIfComplete()
 {
-    if (!m_segments.empty() || m_state.total < 0 || !m_state.done.covers(0, m_state.total))
+    if (!m_segments.empty() || m_state.total < 0)
+        return;
+    m_writer->drain();
+    if (!collectWritten()) {
+        fail(kFailFileSystem);
+        return;
+    }
+    if (!m_state.done.covers(0, m_state.total))
         return;
     joinCommitter();
     const std::string td = joinPath(m_request.saveFolder, m_name + ".td");
@@ -751,7 +919,7 @@ void Transfer::fail(int failCode)
 
 int64_t Transfer::downloaded() const
 {
-    int64_t total = m_state.done.size();
+    int64_t total = m_state.done.size() + m_writer->pendingBytes();
     for (const auto& s : m_segments)
         total += static_cast<int64_t>(s->buffer.size());
     return total;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "downloads/engine/DiskWriter.h"
 #include "downloads/engine/ResumeState.h"
 #include "downloads/engine/TaskRecords.h"
+#include "downloads/engine/Tuning.h"
 
 #include <atomic>
 #include <chrono>
@@ -18,7 +20,7 @@ class Transfer;
 using Clock = std::chrono::steady_clock;
 
 // One connection's share of a download: the bytes [bufferStart, end) of the file, received into a
-// batch buffer that is written to NAME.td about a mebibyte at a time.
+// batch buffer that the disk writer takes a quarter of a mebibyte at a time.
 struct Segment {
     Transfer* owner = nullptr;
     CURL* easy = nullptr;
@@ -30,7 +32,12 @@ struct Segment {
     int64_t end = -1;         // where this segment stops writing (lowered when it is split)
     int64_t bufferStart = 0;  // file offset of buffer[0]
     std::vector<char> buffer;
-    int64_t attemptStart = 0; // where the running attempt began, to tell progress from a stall
+    int64_t attemptStart = 0; // where the running attempt began
+    // The furthest this segment ever got. A try counts as progress only beyond it: a server that
+    // drops at the same byte after a start from scratch makes no progress, however much it sends.
+    int64_t bestPos = 0;
+    int64_t responseEnd = -1; // where the accepted response's bytes stop (a 206 may be shorter)
+    bool abandoned = false;   // another connection took the download over; ended at the next tick
     bool checked = false;     // the response's status and range have been judged
     bool accepted = false;
     bool reachedEnd = false; // stopped by us at `end`, not a failure
@@ -38,7 +45,7 @@ struct Segment {
     bool switchedToPlain = false;
     int failures = 0;
     Clock::time_point retryAt{};
-    std::string contentRange, etag, lastModified; // of the response being received
+    std::string contentRange, contentType, etag, lastModified; // of the response being received
 
     int64_t pos() const { return bufferStart + static_cast<int64_t>(buffer.size()); }
     bool running() const { return easy != nullptr; }
@@ -79,8 +86,12 @@ private:
     bool acceptResponse(Segment& segment);
     size_t write(Segment& segment, const char* data, size_t size);
     bool flush(Segment& segment);
+    bool collectWritten();
+    bool reserveSpace();
+    void takeOverAsSingle(Segment& segment, int64_t length);
+    int allowedConnections(Clock::time_point now);
     void fillConnections(Clock::time_point now);
-    void retryLater(Segment& segment, int failCode);
+    void retryLater(Segment& segment, int failCode, bool stalled = false);
     void removeSegment(Segment* segment);
     void restartFromScratch();
     bool commit();
@@ -94,6 +105,13 @@ private:
     CURLM* m_multi;
     TaskRequest m_request;
     int m_maxConnections;
+    Tuning m_tuning;
+    // Ranges help where each connection is held to a rate, and only cost on a pipe that one
+    // connection already fills: the first connection's speed decides, once, before any split.
+    bool m_connectionsChosen = false;
+    int m_chosenConnections = 1;
+    Clock::time_point m_rangedSince{};
+    int64_t m_rangedFromBytes = 0;
     int m_stat = 0;
     int m_failCode = 0;
     bool m_changed = true;
@@ -102,6 +120,8 @@ private:
     std::string m_name;      // NAME of NAME.td and NAME.cfg
     std::string m_finalName; // the finished file's name
     int m_fd = -1;
+    std::unique_ptr<DiskWriter> m_writer;
+    std::deque<DiskWriter::Written> m_queued; // handed to the writer, not yet reported written
     ResumeState m_state;
     std::vector<std::unique_ptr<Segment>> m_segments;
     bool m_restartPending = false;

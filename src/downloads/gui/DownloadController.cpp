@@ -147,11 +147,16 @@ void DownloadController::deleteDownload()
         boxes::showInfoBox(QStringLiteral("解析中的任务无法删除"), Title, boxes::SelectFirst);
         return;
     }
+    stopAndDelete(row);
+}
+
+// The task stays listed: the next poll that finds it ended records it and removes it.
+void DownloadController::stopAndDelete(int row)
+{
     Engine* engine = &m_engine;
     const Engine::TaskHandle handle = m_manager.handle(row);
     const QString folder = m_manager.saveFolder();
     const QString fileName = m_manager.text(row, DownloadManager::FileName);
-    // The task stays listed: the next poll that finds it ended records it and removes it.
     threads::runInBackground(
         this,
         [engine, handle, folder, fileName] {
@@ -192,6 +197,12 @@ void DownloadController::forceReinitialise()
     appendRecord(
         downloads::recordLine(QDateTime::currentDateTime(), QStringLiteral(" 已执行强制初始化命令\r\n")));
     m_engine.init();
+    // A task that receives nothing shows "解析中", which the delete button refuses: the forced
+    // re-initialisation is the way out of it, so it ends such tasks; the rest carry on.
+    for (int row = 0; row < m_manager.taskCount(); ++row) {
+        if (m_manager.text(row, DownloadManager::State) == downloads::ParsingState)
+            stopAndDelete(row);
+    }
 }
 
 void DownloadController::stopPolling()

@@ -35,6 +35,7 @@ signals:
 
 private:
     void create(catalog::CatalogKind kind, const QString& address, const QString& fileName);
+    void stopAndDelete(int row);
     void appendRecord(const QString& line);
 
     downloadpage::Controls m_page;

@@ -266,9 +266,9 @@ bool makeFolders(const QString& folder)
         return QDir().mkpath(wanted);
     if (!QFileInfo::exists(runRoot) && !QDir().mkpath(runRoot))
         return false;
+    // Resolved only when a link is met: the housekeeping beat makes sure of its folders every
+    // second, and they are plain folders, which cannot lead out of the run directory.
     QString realRoot;
-    if (!realPath(runRoot, &realRoot))
-        return false;
     QString current = runRoot;
     const QStringList parts = wanted.mid(runRoot.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString& part : parts) {
@@ -279,6 +279,10 @@ bool makeFolders(const QString& folder)
                 return false;
             continue;
         }
+        if (S_ISDIR(st.st_mode))
+            continue;
+        if (realRoot.isEmpty() && !realPath(runRoot, &realRoot))
+            return false;
         QString real;
         if (!realPath(current, &real) || !isInside(realRoot, real) || !QFileInfo(real).isDir())
             return false;

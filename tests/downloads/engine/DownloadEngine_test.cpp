@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLibrary>
 #include <QProcess>
@@ -208,6 +209,10 @@ class DownloadEngineTest : public QObject {
 private slots:
     void initTestCase()
     {
+        // Hostile servers must end their tasks in seconds here, not minutes: short pauses between
+        // tries and a speed floor judged over 3 s. Read by each task as it starts.
+        qputenv("VELK_ENGINE_RETRY_MS", "50");
+        qputenv("VELK_ENGINE_LOW_SPEED", "1024:3");
         QVERIFY(m_dir.isValid());
         QVERIFY(m_server.listen());
         // The launcher's way in: the carried bytes written out as xldl.dll, then bound by name.
@@ -312,6 +317,7 @@ private slots:
         QTest::newRow("redirect to a file address") << QStringLiteral("/to-file") << 1;
         QTest::newRow("wrong Content-Range") << QStringLiteral("/shifted.bin") << 5;
         QTest::newRow("nobody listening") << QStringLiteral("http://127.0.0.1:1/x.jar") << 3;
+        QTest::newRow("a web page in place of the jar") << QStringLiteral("/page.jar") << 8;
     }
 
     void failuresReportOne()
@@ -325,6 +331,9 @@ private slots:
         TestHttpServer::File shifted = served(pattern(2 << 20, 3));
         shifted.contentRangeShift = 1;
         m_server.setFile("/shifted.bin", shifted);
+        TestHttpServer::File page = served("<html><body>Please log in</body></html>", false);
+        page.contentType = "text/html; charset=utf-8";
+        m_server.setFile("/page.jar", page);
         const QString dir =
             folder(QStringLiteral("fail-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
         void* task = startTask(url.startsWith(QLatin1Char('/')) ? m_server.url(url) : url,
@@ -335,6 +344,88 @@ private slots:
         QVERIFY(!QFile::exists(dir + QStringLiteral("/x.jar")));
         const QByteArray partial = readAll(dir + QStringLiteral("/x.jar.td"));
         QVERIFY(partial.count('\0') == partial.size()); // nothing of a rejected answer is written
+    }
+
+    // A server that never lets a task finish makes it fail, with a bounded number of requests,
+    // instead of keeping it retrying for ever.
+    void hostileServersEndTheTask_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("drops at the same byte, lies about its length, ignores ranges") << 0;
+        QTest::newRow("trickles below the speed floor") << 1;
+    }
+
+    void hostileServersEndTheTask()
+    {
+        QFETCH(int, kind);
+        const QByteArray content = pattern(1 << 20, 12);
+        TestHttpServer::File file = served(content, false);
+        if (kind == 0) {
+            file.declaredLength = 2 * content.size();
+            file.dropAfter = 300000;
+            file.drops = 1 << 30;
+        } else {
+            file.ranges = true;
+            file.bytesPerSecond = 50;
+        }
+        const QByteArray path = "/hostile-" + QByteArray::number(kind) + ".jar";
+        m_server.setFile(path, file);
+        m_server.resetCounters();
+        const QString dir = folder(QStringLiteral("hostile-%1").arg(kind));
+        QElapsedTimer timer;
+        timer.start();
+        void* task = startTask(m_server.url(QString::fromLatin1(path)), QStringLiteral("x.jar"), dir);
+        const Info info = waitForEnd(task);
+        QCOMPARE(info.stat, 1);
+        QCOMPARE(info.failCode, 3);
+        QVERIFY(timer.elapsed() < 60000);
+        QVERIFY2(m_server.requests().size() <= 12, qPrintable(QString::number(m_server.requests().size())));
+        QVERIFY(!QFile::exists(dir + QStringLiteral("/x.jar")));
+    }
+
+    // Answers HTTP allows are used, not failed: a 206 shorter than asked for, a 200 to a later range
+    // (the server stopped doing ranges: the download goes on as one connection from the start), and
+    // a web page asked for as one.
+    void legalAnswersAreUsed_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("short 206s") << 0 << QStringLiteral("short.bin");
+        QTest::newRow("200 to a later range") << 1 << QStringLiteral("later.bin");
+        QTest::newRow("a web page named as one") << 2 << QStringLiteral("index.html");
+    }
+
+    void legalAnswersAreUsed()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        const QByteArray content =
+            kind == 2 ? QByteArray("<html><body>hello</body></html>") : pattern(3 << 20, 13);
+        TestHttpServer::File file = served(content);
+        if (kind == 0)
+            file.maxRangeBytes = 100000;
+        if (kind == 1) {
+            file.bytesPerSecond = 1 << 20; // slow enough that the engine opens more connections
+            file.rangedAnswers = 1;
+        }
+        if (kind == 2)
+            file.contentType = "text/html";
+        const QByteArray path = "/legal-" + QByteArray::number(kind);
+        m_server.setFile(path, file);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.activeConnections(), 0, 30000);
+        m_server.resetCounters();
+        const QString dir = folder(QStringLiteral("legal-%1").arg(kind));
+        void* task = startTask(m_server.url(QString::fromLatin1(path)), name, dir);
+        QCOMPARE(waitForEnd(task).stat, 4);
+        QVERIFY(readAll(dir + QLatin1Char('/') + name) == content);
+        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{name});
+        if (kind == 1) {
+            // The probe's 206 was the only one: a later range was answered with the whole file.
+            bool laterRange = false;
+            for (const auto& request : m_server.requests())
+                laterRange |= !request.range.isEmpty() && !request.range.startsWith("bytes=0-");
+            QVERIFY(laterRange);
+        }
     }
 
     // The cancel path of the launcher: stop, delete, then the handle reports 1 and the files are

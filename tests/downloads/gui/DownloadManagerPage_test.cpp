@@ -193,6 +193,24 @@ private slots:
         QVERIFY(records().endsWith(QStringLiteral(" 服务器插件 WorldEdit-demo.jar 已取消下载任务\n")));
     }
 
+    // A task stuck below 1 KB/s cannot be deleted, so the forced re-initialisation ends it; a task
+    // that is downloading carries on.
+    void reinitialiseEndsStuckTasks()
+    {
+        add(CatalogKind::Plugins, QStringLiteral("插件资源列表框1"), 0);
+        add(CatalogKind::Plugins, QStringLiteral("插件资源列表框1"), 1);
+        m_engine->setReport(1, {1, 2, QStringLiteral("WorldEdit-demo.jar"), 0, 0});
+        m_engine->setReport(2, {1, 3, QStringLiteral("Essentials-demo.jar"), 0.5f, 50000});
+        m_manager->poll();
+        QSignalSpy done(m_controller.get(), &DownloadController::deleteWorkerDone);
+        m_controller->forceReinitialise();
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000);
+        m_manager->poll();
+        QCOMPARE(m_manager->taskCount(), 1);
+        QCOMPARE(m_manager->text(0, DownloadManager::FileName), QStringLiteral("Essentials-demo.jar"));
+        QVERIFY(records().endsWith(QStringLiteral(" 服务器插件 WorldEdit-demo.jar 已取消下载任务\n")));
+    }
+
     void recordsAndReinitialise()
     {
         const downloadpage::Controls& page = m_pages->downloadPage;

@@ -95,6 +95,8 @@ void TestHttpServer::onReadable(Connection* c)
         head += "ETag: " + file.etag + "\r\n";
     if (!file.lastModified.isEmpty())
         head += "Last-Modified: " + file.lastModified + "\r\n";
+    if (!file.contentType.isEmpty())
+        head += "Content-Type: " + file.contentType + "\r\n";
     if (file.ranges)
         head += "Accept-Ranges: bytes\r\n";
     c->bytesPerSecond = file.bytesPerSecond;
@@ -105,7 +107,9 @@ void TestHttpServer::onReadable(Connection* c)
 
     const bool validatorMatches = request.ifRange.isEmpty() || !file.honourIfRange ||
                                   request.ifRange == file.etag || request.ifRange == file.lastModified;
-    if (file.ranges && request.range.startsWith("bytes=") && validatorMatches) {
+    if (file.ranges && request.range.startsWith("bytes=") && validatorMatches && file.rangedAnswers != 0) {
+        if (file.rangedAnswers > 0)
+            --file.rangedAnswers;
         const QList<QByteArray> bounds = request.range.mid(6).split('-');
         const qint64 first = bounds.value(0).toLongLong();
         qint64 last = bounds.value(1).isEmpty() ? total - 1 : qMin(bounds.value(1).toLongLong(), total - 1);
@@ -114,6 +118,8 @@ void TestHttpServer::onReadable(Connection* c)
                            QByteArray::number(total) + "\r\n");
             return;
         }
+        if (file.maxRangeBytes > 0)
+            last = qMin(last, first + file.maxRangeBytes - 1);
         c->body = file.bytes.mid(first, last - first + 1);
         const qint64 declared = first + file.contentRangeShift;
         head += "Content-Range: bytes " + QByteArray::number(declared) + "-" +
@@ -123,7 +129,8 @@ void TestHttpServer::onReadable(Connection* c)
         return;
     }
     c->body = file.bytes;
-    respond(c, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(total) + "\r\n" + head);
+    const qint64 declared = file.declaredLength >= 0 ? file.declaredLength : total;
+    respond(c, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(declared) + "\r\n" + head);
 }
 
 void TestHttpServer::respond(Connection* c, const QByteArray& head)

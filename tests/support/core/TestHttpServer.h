@@ -25,6 +25,10 @@ public:
         int drops = 0;                // ...on this many responses
         qint64 contentRangeShift = 0; // declares the range this many bytes off the bytes it sends
         QByteArray redirectTo;        // answers 302 with this Location instead
+        QByteArray contentType;       // sent when not empty
+        qint64 declaredLength = -1;   // a 200's Content-Length when not -1, whatever is sent
+        qint64 maxRangeBytes = 0;     // a 206 holds at most this many bytes (0 = all asked for)
+        int rangedAnswers = -1;       // ranges are ignored (200, whole file) after this many 206s
     };
     struct Request {
         QByteArray path;
