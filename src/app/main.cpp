@@ -51,8 +51,8 @@ int main(int argc, char* argv[])
         QStringLiteral("Ask every live source (PaperMC, Purpur, Mojang, Fabric, Modrinth, Hangar) at "
                        "http://HOST[:PORT]/<source> instead of its configured address."),
         QStringLiteral("HOST[:PORT]"));
-    parser.addOptions({runDirOption, automationOption, screenshotOption, quitWhenShownOption, catalogueHostOption,
-                       liveSourceHostOption});
+    parser.addOptions({runDirOption, automationOption, screenshotOption, quitWhenShownOption,
+                       catalogueHostOption, liveSourceHostOption});
     parser.process(app);
 
     // Installed first, so a signal during start-up still ends the program through the event loop.

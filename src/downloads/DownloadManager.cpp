@@ -125,7 +125,8 @@ DownloadManager::DownloadManager(Engine& engine, const QString& saveFolder, QObj
 
 int DownloadManager::activeTaskCount() const
 {
-    return int(std::count_if(m_tasks.begin(), m_tasks.end(), [](const Task& task) { return !task.finished; }));
+    return int(
+        std::count_if(m_tasks.begin(), m_tasks.end(), [](const Task& task) { return !task.finished; }));
 }
 
 bool DownloadManager::addTask(const QString& address, const QString& fileName, const QString& type,
@@ -245,9 +246,9 @@ void DownloadManager::verified(int id, bool matches)
     if (!base.isEmpty() && (QFileInfo(path).isFile() || QFileInfo(path).isSymLink()))
         QFile::remove(path);
     downloads::removeUnfinishedFiles(m_saveFolder, fileName);
-    emit recorded(downloads::recordLine(QDateTime::currentDateTime(), QLatin1Char(' ') + task.type +
-                                                                          QLatin1Char(' ') + fileName +
-                                                                          QStringLiteral(" 文件校验失败，已删除\r\n")));
+    emit recorded(downloads::recordLine(QDateTime::currentDateTime(),
+                                        QLatin1Char(' ') + task.type + QLatin1Char(' ') + fileName +
+                                            QStringLiteral(" 文件校验失败，已删除\r\n")));
     removeTask(row);
     emit verificationFailed(fileName);
 }
@@ -267,7 +268,8 @@ std::optional<DownloadManager::FinishedFile> DownloadManager::finishedFile(int r
     const Task& task = m_tasks[row];
     if (!task.finished || !task.live || task.texts[State] == downloads::VerifyingState)
         return std::nullopt;
-    return FinishedFile{task.live->kind, QDir(m_saveFolder).filePath(QFileInfo(task.texts[FileName]).fileName()),
+    return FinishedFile{task.live->kind,
+                        QDir(m_saveFolder).filePath(QFileInfo(task.texts[FileName]).fileName()),
                         task.verified};
 }
 

@@ -55,7 +55,8 @@ bool isHex(const QString& text)
 {
     if (text.isEmpty())
         return false;
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f'); });
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f'); });
 }
 
 Checksum checksum(const QString& algorithm, const QString& hex)
@@ -112,7 +113,8 @@ std::optional<QStringList> paperVersions(const QByteArray& body)
     return newestFirst(versions);
 }
 
-std::optional<LiveEntry> paperBuild(const QByteArray& body, const QString& displayName, const QString& version)
+std::optional<LiveEntry> paperBuild(const QByteArray& body, const QString& displayName,
+                                    const QString& version)
 {
     const std::optional<QJsonArray> builds = array(body);
     if (!builds)
@@ -132,15 +134,19 @@ std::optional<LiveEntry> paperBuild(const QByteArray& body, const QString& displ
     }
     if (chosen.isEmpty())
         return std::nullopt;
-    const QJsonObject download =
-        chosen.value(QStringLiteral("downloads")).toObject().value(QStringLiteral("server:default")).toObject();
+    const QJsonObject download = chosen.value(QStringLiteral("downloads"))
+                                     .toObject()
+                                     .value(QStringLiteral("server:default"))
+                                     .toObject();
     LiveEntry entry;
     entry.name = displayName;
-    entry.versions = version + QStringLiteral(" #") + QString::number(chosen.value(QStringLiteral("id")).toInt());
+    entry.versions =
+        version + QStringLiteral(" #") + QString::number(chosen.value(QStringLiteral("id")).toInt());
     entry.address = download.value(QStringLiteral("url")).toString();
     entry.fileName = safeFileName(download.value(QStringLiteral("name")).toString());
-    entry.checksum = checksum(QStringLiteral("sha256"),
-                              download.value(QStringLiteral("checksums")).toObject().value(QStringLiteral("sha256")).toString());
+    entry.checksum = checksum(
+        QStringLiteral("sha256"),
+        download.value(QStringLiteral("checksums")).toObject().value(QStringLiteral("sha256")).toString());
     if (!isWeb(entry.address) || entry.fileName.isEmpty())
         return std::nullopt;
     return entry;
@@ -165,8 +171,9 @@ std::optional<LiveEntry> purpurBuild(const QByteArray& body, const QString& base
     LiveEntry entry;
     entry.name = QStringLiteral("Purpur");
     entry.versions = version + QStringLiteral(" #") + build;
-    entry.address = base + QStringLiteral("/v2/purpur/") + QString::fromLatin1(QUrl::toPercentEncoding(version)) +
-                    QLatin1Char('/') + build + QStringLiteral("/download");
+    entry.address = base + QStringLiteral("/v2/purpur/") +
+                    QString::fromLatin1(QUrl::toPercentEncoding(version)) + QLatin1Char('/') + build +
+                    QStringLiteral("/download");
     entry.fileName = safeFileName(QStringLiteral("purpur-%1-%2.jar").arg(version, build));
     entry.checksum = checksum(QStringLiteral("md5"), root->value(QStringLiteral("md5")).toString());
     return entry;
@@ -237,16 +244,17 @@ std::optional<QString> fabricNewestStable(const QByteArray& body)
     return std::nullopt;
 }
 
-LiveEntry fabricLauncher(const QString& base, const QString& game, const QString& loader, const QString& installer)
+LiveEntry fabricLauncher(const QString& base, const QString& game, const QString& loader,
+                         const QString& installer)
 {
     const auto part = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
     LiveEntry entry;
     entry.name = QStringLiteral("Fabric");
     entry.versions = game + QStringLiteral(" (Loader ") + loader + QLatin1Char(')');
-    entry.address = base + QStringLiteral("/v2/versions/loader/") + part(game) + QLatin1Char('/') + part(loader) +
-                    QLatin1Char('/') + part(installer) + QStringLiteral("/server/jar");
-    entry.fileName =
-        safeFileName(QStringLiteral("fabric-server-mc.%1-loader.%2-launcher.%3.jar").arg(game, loader, installer));
+    entry.address = base + QStringLiteral("/v2/versions/loader/") + part(game) + QLatin1Char('/') +
+                    part(loader) + QLatin1Char('/') + part(installer) + QStringLiteral("/server/jar");
+    entry.fileName = safeFileName(
+        QStringLiteral("fabric-server-mc.%1-loader.%2-launcher.%3.jar").arg(game, loader, installer));
     return entry;
 }
 
@@ -291,9 +299,11 @@ std::optional<QList<ModrinthVersion>> modrinthVersions(const QByteArray& body)
         version.fileUrl = file.value(QStringLiteral("url")).toString();
         version.fileName = safeFileName(file.value(QStringLiteral("filename")).toString());
         const QJsonObject hashes = file.value(QStringLiteral("hashes")).toObject();
-        version.checksum = checksum(QStringLiteral("sha512"), hashes.value(QStringLiteral("sha512")).toString());
+        version.checksum =
+            checksum(QStringLiteral("sha512"), hashes.value(QStringLiteral("sha512")).toString());
         if (version.checksum.isEmpty())
-            version.checksum = checksum(QStringLiteral("sha1"), hashes.value(QStringLiteral("sha1")).toString());
+            version.checksum =
+                checksum(QStringLiteral("sha1"), hashes.value(QStringLiteral("sha1")).toString());
         for (const QJsonValue& d : item.value(QStringLiteral("dependencies")).toArray()) {
             const QJsonObject dependency = d.toObject();
             const QString project = dependency.value(QStringLiteral("project_id")).toString();
@@ -315,7 +325,8 @@ std::optional<QList<std::pair<QString, QString>>> modrinthProjectTitles(const QB
     QList<std::pair<QString, QString>> titles;
     for (const QJsonValue& value : *items) {
         const QJsonObject project = value.toObject();
-        titles.append({project.value(QStringLiteral("id")).toString(), project.value(QStringLiteral("title")).toString()});
+        titles.append({project.value(QStringLiteral("id")).toString(),
+                       project.value(QStringLiteral("title")).toString()});
     }
     return titles;
 }
@@ -366,8 +377,10 @@ std::optional<HangarVersion> hangarNewestVersion(const QByteArray& body)
         }
         if (!isWeb(v.fileUrl) || v.fileName.isEmpty())
             continue;
-        const QJsonArray dependencies =
-            version.value(QStringLiteral("pluginDependencies")).toObject().value(QStringLiteral("PAPER")).toArray();
+        const QJsonArray dependencies = version.value(QStringLiteral("pluginDependencies"))
+                                            .toObject()
+                                            .value(QStringLiteral("PAPER"))
+                                            .toArray();
         for (const QJsonValue& d : dependencies)
             if (d.toObject().value(QStringLiteral("required")).toBool())
                 v.requiredPlugins.append(d.toObject().value(QStringLiteral("name")).toString());

@@ -41,7 +41,8 @@ QString safeFileName(const QString& name);
 // major version; GET /v3/projects/{project}/versions/{version}/builds the builds, newest first.
 std::optional<QStringList> paperVersions(const QByteArray& body);
 // The newest stable build (else the newest build) as a row; `displayName` is the project's name.
-std::optional<LiveEntry> paperBuild(const QByteArray& body, const QString& displayName, const QString& version);
+std::optional<LiveEntry> paperBuild(const QByteArray& body, const QString& displayName,
+                                    const QString& version);
 
 // Purpur: GET /v2/purpur lists the versions, oldest first; GET /v2/purpur/{version}/latest the
 // newest build with its MD5. The file is /v2/purpur/{version}/{build}/download.
@@ -62,7 +63,8 @@ std::optional<LiveEntry> vanillaServer(const QByteArray& body, const QString& ve
 std::optional<QStringList> fabricStableGames(const QByteArray& body);
 // The newest stable loader or installer version.
 std::optional<QString> fabricNewestStable(const QByteArray& body);
-LiveEntry fabricLauncher(const QString& base, const QString& game, const QString& loader, const QString& installer);
+LiveEntry fabricLauncher(const QString& base, const QString& game, const QString& loader,
+                         const QString& installer);
 
 // Modrinth (v2). GET /v2/search answers hits with paging (offset, limit, total_hits).
 struct ModrinthHit {

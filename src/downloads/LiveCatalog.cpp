@@ -12,8 +12,8 @@
 #include <memory>
 #include <optional>
 
-using liveapis::LiveEntry;
 using live::Listing;
+using liveapis::LiveEntry;
 
 namespace {
 
@@ -58,17 +58,21 @@ const QList<Family>& families()
     using downloadsettings::LiveApi;
     static const QList<Family> list = {
         {QStringLiteral("Paper"), QStringLiteral("Paper"), QStringLiteral("图片框Paper"),
-         QStringLiteral("Paper 核心 - PaperMC 官方下载，Spigot 的高性能分支，兼容绝大多数 Bukkit/Spigot 插件"),
+         QStringLiteral(
+             "Paper 核心 - PaperMC 官方下载，Spigot 的高性能分支，兼容绝大多数 Bukkit/Spigot 插件"),
          LiveApi::PaperMC},
         {QStringLiteral("Folia"), QStringLiteral("Folia"), QStringLiteral("图片框Folia"),
-         QStringLiteral("Folia 核心 - PaperMC 官方下载，按区域多线程运行世界，适合人数很多的服务器（不少插件不兼容）"),
+         QStringLiteral(
+             "Folia 核心 - PaperMC 官方下载，按区域多线程运行世界，适合人数很多的服务器（不少插件不兼容）"),
          LiveApi::PaperMC},
         {QStringLiteral("Velocity"), QStringLiteral("Velocity"), QStringLiteral("图片框Velocity"),
          QStringLiteral("Velocity 代理端 - PaperMC 官方下载，现代高性能的群组服代理"), LiveApi::PaperMC},
         {QStringLiteral("Purpur"), QStringLiteral("Purpur"), QStringLiteral("图片框Purpur"),
-         QStringLiteral("Purpur 核心 - Purpur 官方下载，基于 Paper，提供大量可调的玩法选项"), LiveApi::Purpur},
+         QStringLiteral("Purpur 核心 - Purpur 官方下载，基于 Paper，提供大量可调的玩法选项"),
+         LiveApi::Purpur},
         {QStringLiteral("Vanilla"), QStringLiteral("原版"), QStringLiteral("图片框Vanilla"),
-         QStringLiteral("原版核心 - Mojang 官方版本清单，不支持插件和模组的官方服务端"), LiveApi::VersionManifest},
+         QStringLiteral("原版核心 - Mojang 官方版本清单，不支持插件和模组的官方服务端"),
+         LiveApi::VersionManifest},
         {QStringLiteral("Fabric"), QStringLiteral("Fabric"), QStringLiteral("图片框Fabric"),
          QStringLiteral("Fabric 核心 - Fabric 官方服务端启动器，运行 Fabric 模组"), LiveApi::Fabric},
     };
@@ -109,7 +113,8 @@ QList<ResourceSource> sourcesFor(catalog::CatalogKind kind)
 
 LiveCatalog::LiveCatalog(QObject* parent) : QObject(parent), m_web(new WebRequests(this)) {}
 
-void LiveCatalog::request(const QString& address, std::function<void(const QByteArray&)> ok, Fail fail, int retries)
+void LiveCatalog::request(const QString& address, std::function<void(const QByteArray&)> ok, Fail fail,
+                          int retries)
 {
     m_web->get(
         address, live::MaxAnswerBytes,
@@ -123,8 +128,9 @@ void LiveCatalog::request(const QString& address, std::function<void(const QByte
             } else if (reply.status == 429) {
                 const int wait = reply.retryAfterSeconds;
                 if (retries > 0 && wait >= 0 && wait <= live::MaxRetryAfterSeconds) {
-                    QTimer::singleShot(wait * 1000, this,
-                                       [this, address, ok, fail, retries] { request(address, ok, fail, retries - 1); });
+                    QTimer::singleShot(wait * 1000, this, [this, address, ok, fail, retries] {
+                        request(address, ok, fail, retries - 1);
+                    });
                 } else if (wait > 0) {
                     fail(QStringLiteral("请求过于频繁，请 %1 秒后再试").arg(wait));
                 } else {
@@ -178,23 +184,26 @@ void LiveCatalog::listCores(const QString& familyKey, Done done)
            });
 }
 
-void LiveCatalog::listResources(catalog::CatalogKind kind, live::ResourceSource source, const QString& query, Done done)
+void LiveCatalog::listResources(catalog::CatalogKind kind, live::ResourceSource source, const QString& query,
+                                Done done)
 {
     const QString key = QStringLiteral("%1|%2|%3").arg(int(kind)).arg(int(source)).arg(query);
-    cached(key, live::sourceName(source), std::move(done), [this, kind, source, query](std::function<void(Listing)> finish) {
-        if (source == live::ResourceSource::Hangar)
-            searchHangar(query, std::move(finish));
-        else
-            searchModrinth(kind, query, std::move(finish));
-    });
+    cached(key, live::sourceName(source), std::move(done),
+           [this, kind, source, query](std::function<void(Listing)> finish) {
+               if (source == live::ResourceSource::Hangar)
+                   searchHangar(query, std::move(finish));
+               else
+                   searchModrinth(kind, query, std::move(finish));
+           });
 }
 
 namespace {
 
 // Asks for one document per item side by side and lists the rows they give, in the items' order.
 // Items that give no row are left out; when none gives one, the answers were not what was documented.
-void gatherRows(int count, const std::function<void(int index, std::function<void(std::optional<LiveEntry>)> row,
-                                                    std::function<void(const QString&)> fail)>& ask,
+void gatherRows(int count,
+                const std::function<void(int index, std::function<void(std::optional<LiveEntry>)> row,
+                                         std::function<void(const QString&)> fail)>& ask,
                 std::function<void(Listing)> done)
 {
     if (count == 0) {
@@ -233,7 +242,8 @@ void gatherRows(int count, const std::function<void(int index, std::function<voi
 
 } // namespace
 
-void LiveCatalog::listPaper(const QString& project, const QString& displayName, std::function<void(Listing)> done)
+void LiveCatalog::listPaper(const QString& project, const QString& displayName,
+                            std::function<void(Listing)> done)
 {
     const QString base = downloadsettings::liveApiBase(downloadsettings::LiveApi::PaperMC) +
                          QStringLiteral("/v3/projects/") + encodedPart(project);
@@ -252,7 +262,8 @@ void LiveCatalog::listPaper(const QString& project, const QString& displayName, 
                 [this, base, displayName, newest](int i, auto row, auto failed) {
                     const QString version = newest[i];
                     request(
-                        base + QStringLiteral("/versions/") + encodedPart(version) + QStringLiteral("/builds"),
+                        base + QStringLiteral("/versions/") + encodedPart(version) +
+                            QStringLiteral("/builds"),
                         [row, displayName, version](const QByteArray& builds) {
                             row(liveapis::paperBuild(builds, displayName, version));
                         },
@@ -281,7 +292,8 @@ void LiveCatalog::listPurpur(std::function<void(Listing)> done)
                 [this, base, newest](int i, auto row, auto failed) {
                     const QString version = newest[i];
                     request(
-                        base + QStringLiteral("/v2/purpur/") + encodedPart(version) + QStringLiteral("/latest"),
+                        base + QStringLiteral("/v2/purpur/") + encodedPart(version) +
+                            QStringLiteral("/latest"),
                         [row, base, version](const QByteArray& build) {
                             row(liveapis::purpurBuild(build, base, version));
                         },
@@ -311,7 +323,9 @@ void LiveCatalog::listVanilla(std::function<void(Listing)> done)
                     const liveapis::ManifestVersion release = newest[i];
                     request(
                         release.url,
-                        [row, release](const QByteArray& version) { row(liveapis::vanillaServer(version, release.id)); },
+                        [row, release](const QByteArray& version) {
+                            row(liveapis::vanillaServer(version, release.id));
+                        },
                         failed);
                 },
                 done);
@@ -343,14 +357,16 @@ void LiveCatalog::listFabric(std::function<void(Listing)> done)
                     request(
                         base + QStringLiteral("/v2/versions/installer"),
                         [base, games, loader = *loader, done, fail](const QByteArray& installerBody) {
-                            const std::optional<QString> installer = liveapis::fabricNewestStable(installerBody);
+                            const std::optional<QString> installer =
+                                liveapis::fabricNewestStable(installerBody);
                             if (!installer) {
                                 fail(Unreadable);
                                 return;
                             }
                             Listing listing;
                             for (const QString& game : games.mid(0, live::MaxCoreVersions))
-                                listing.entries.append(liveapis::fabricLauncher(base, game, loader, *installer));
+                                listing.entries.append(
+                                    liveapis::fabricLauncher(base, game, loader, *installer));
                             done(listing);
                         },
                         fail);
@@ -360,7 +376,8 @@ void LiveCatalog::listFabric(std::function<void(Listing)> done)
         fail);
 }
 
-void LiveCatalog::searchModrinth(catalog::CatalogKind kind, const QString& query, std::function<void(Listing)> done)
+void LiveCatalog::searchModrinth(catalog::CatalogKind kind, const QString& query,
+                                 std::function<void(Listing)> done)
 {
     const QString base = downloadsettings::liveApiBase(downloadsettings::LiveApi::Modrinth);
     const bool plugins = kind == catalog::CatalogKind::Plugins;
@@ -391,7 +408,8 @@ void LiveCatalog::searchModrinth(catalog::CatalogKind kind, const QString& query
         request(
             withQuery(base + QStringLiteral("/v2/versions"), {{QStringLiteral("ids"), jsonList(versionIds)}}),
             [this, base, type, hits, done, fail](const QByteArray& body) {
-                const std::optional<QList<liveapis::ModrinthVersion>> versions = liveapis::modrinthVersions(body);
+                const std::optional<QList<liveapis::ModrinthVersion>> versions =
+                    liveapis::modrinthVersions(body);
                 if (!versions) {
                     fail(Unreadable);
                     return;
@@ -408,7 +426,8 @@ void LiveCatalog::searchModrinth(catalog::CatalogKind kind, const QString& query
                     Listing listing;
                     for (const liveapis::ModrinthHit& hit : *hits) {
                         const auto version = byId->constFind(hit.latestVersion);
-                        if (version == byId->constEnd() || version->fileUrl.isEmpty() || version->fileName.isEmpty())
+                        if (version == byId->constEnd() || version->fileUrl.isEmpty() ||
+                            version->fileName.isEmpty())
                             continue;
                         QStringList names;
                         for (const QString& project : version->requiredProjects)
@@ -431,7 +450,8 @@ void LiveCatalog::searchModrinth(catalog::CatalogKind kind, const QString& query
                     return;
                 }
                 request(
-                    withQuery(base + QStringLiteral("/v2/projects"), {{QStringLiteral("ids"), jsonList(required)}}),
+                    withQuery(base + QStringLiteral("/v2/projects"),
+                              {{QStringLiteral("ids"), jsonList(required)}}),
                     [build, fail](const QByteArray& projectsBody) {
                         const auto titles = liveapis::modrinthProjectTitles(projectsBody);
                         if (!titles) {
@@ -454,7 +474,8 @@ void LiveCatalog::searchModrinth(catalog::CatalogKind kind, const QString& query
             withQuery(base + QStringLiteral("/v2/search"),
                       {{QStringLiteral("query"), query},
                        {QStringLiteral("facets"), facets},
-                       {QStringLiteral("index"), query.isEmpty() ? QStringLiteral("downloads") : QStringLiteral("relevance")},
+                       {QStringLiteral("index"),
+                        query.isEmpty() ? QStringLiteral("downloads") : QStringLiteral("relevance")},
                        {QStringLiteral("offset"), QString::number(offset)},
                        {QStringLiteral("limit"), QString::number(live::ModrinthPageSize)}}),
             [hits, resolve, fail, page, offset](const QByteArray& body) {
@@ -466,7 +487,8 @@ void LiveCatalog::searchModrinth(catalog::CatalogKind kind, const QString& query
                 }
                 *hits += answer->hits;
                 const int next = offset + int(answer->hits.size());
-                if (answer->hits.isEmpty() || next >= answer->totalHits || hits->size() >= live::MaxResourceRows) {
+                if (answer->hits.isEmpty() || next >= answer->totalHits ||
+                    hits->size() >= live::MaxResourceRows) {
                     *hits = hits->mid(0, live::MaxResourceRows);
                     auto keep = *page;
                     *page = nullptr; // breaks the cycle of the function holding itself
@@ -485,7 +507,8 @@ void LiveCatalog::searchModrinth(catalog::CatalogKind kind, const QString& query
 
 void LiveCatalog::searchHangar(const QString& query, std::function<void(Listing)> done)
 {
-    const QString base = downloadsettings::liveApiBase(downloadsettings::LiveApi::Hangar) + QStringLiteral("/api/v1/projects");
+    const QString base =
+        downloadsettings::liveApiBase(downloadsettings::LiveApi::Hangar) + QStringLiteral("/api/v1/projects");
     auto fail = [done](const QString& reason) { done({{}, reason}); };
     auto projects = std::make_shared<QList<liveapis::HangarProject>>();
 
@@ -495,12 +518,14 @@ void LiveCatalog::searchHangar(const QString& query, std::function<void(Listing)
             [this, base, projects](int i, auto row, auto failed) {
                 const liveapis::HangarProject project = projects->at(i);
                 request(
-                    withQuery(base + QLatin1Char('/') + encodedPart(project.slug) + QStringLiteral("/versions"),
+                    withQuery(base + QLatin1Char('/') + encodedPart(project.slug) +
+                                  QStringLiteral("/versions"),
                               {{QStringLiteral("platform"), QStringLiteral("PAPER")},
                                {QStringLiteral("limit"), QStringLiteral("1")},
                                {QStringLiteral("offset"), QStringLiteral("0")}}),
                     [row, project](const QByteArray& body) {
-                        const std::optional<liveapis::HangarVersion> version = liveapis::hangarNewestVersion(body);
+                        const std::optional<liveapis::HangarVersion> version =
+                            liveapis::hangarNewestVersion(body);
                         if (!version) {
                             row(std::nullopt);
                             return;
@@ -510,8 +535,9 @@ void LiveCatalog::searchHangar(const QString& query, std::function<void(Listing)
                         entry.versions = liveapis::versionRange(project.paperVersions);
                         entry.prerequisites = version->requiredPlugins.join(QStringLiteral("、"));
                         entry.address = version->fileUrl;
-                        entry.page = QStringLiteral("https://hangar.papermc.io/") + encodedPart(project.owner) +
-                                     QLatin1Char('/') + encodedPart(project.slug);
+                        entry.page = QStringLiteral("https://hangar.papermc.io/") +
+                                     encodedPart(project.owner) + QLatin1Char('/') +
+                                     encodedPart(project.slug);
                         entry.fileName = version->fileName;
                         entry.checksum = version->checksum;
                         row(entry);
@@ -523,10 +549,11 @@ void LiveCatalog::searchHangar(const QString& query, std::function<void(Listing)
 
     auto page = std::make_shared<std::function<void(int)>>();
     *page = [this, base, query, projects, resolve, fail, page](int offset) {
-        QList<std::pair<QString, QString>> items = {{QStringLiteral("platform"), QStringLiteral("PAPER")},
-                                                    {QStringLiteral("sort"), QStringLiteral("-downloads")},
-                                                    {QStringLiteral("offset"), QString::number(offset)},
-                                                    {QStringLiteral("limit"), QString::number(live::HangarPageSize)}};
+        QList<std::pair<QString, QString>> items = {
+            {QStringLiteral("platform"), QStringLiteral("PAPER")},
+            {QStringLiteral("sort"), QStringLiteral("-downloads")},
+            {QStringLiteral("offset"), QString::number(offset)},
+            {QStringLiteral("limit"), QString::number(live::HangarPageSize)}};
         if (!query.isEmpty())
             items.prepend({QStringLiteral("q"), query});
         request(
@@ -540,7 +567,8 @@ void LiveCatalog::searchHangar(const QString& query, std::function<void(Listing)
                 }
                 *projects += answer->projects;
                 const int next = offset + int(answer->projects.size());
-                if (answer->projects.isEmpty() || next >= answer->count || projects->size() >= live::MaxResourceRows / 2) {
+                if (answer->projects.isEmpty() || next >= answer->count ||
+                    projects->size() >= live::MaxResourceRows / 2) {
                     *projects = projects->mid(0, live::MaxResourceRows / 2);
                     auto keep = *page;
                     *page = nullptr;

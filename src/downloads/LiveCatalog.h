@@ -61,20 +61,24 @@ public:
     // The newest versions of a core family, one row per version.
     void listCores(const QString& familyKey, Done done);
     // Plugins or mods of a live source; an empty query lists the source's most downloaded.
-    void listResources(catalog::CatalogKind kind, live::ResourceSource source, const QString& query, Done done);
+    void listResources(catalog::CatalogKind kind, live::ResourceSource source, const QString& query,
+                       Done done);
 
 private:
     using Fail = std::function<void(const QString& reason)>;
     // GET of one API document; `ok` gets the body of a 200 answer, `fail` the reason for anything else.
-    void request(const QString& address, std::function<void(const QByteArray&)> ok, Fail fail, int retries = 1);
+    void request(const QString& address, std::function<void(const QByteArray&)> ok, Fail fail,
+                 int retries = 1);
     void cached(const QString& key, const QString& sourceName, Done done,
                 const std::function<void(std::function<void(live::Listing)>)>& fetch);
 
-    void listPaper(const QString& project, const QString& displayName, std::function<void(live::Listing)> done);
+    void listPaper(const QString& project, const QString& displayName,
+                   std::function<void(live::Listing)> done);
     void listPurpur(std::function<void(live::Listing)> done);
     void listVanilla(std::function<void(live::Listing)> done);
     void listFabric(std::function<void(live::Listing)> done);
-    void searchModrinth(catalog::CatalogKind kind, const QString& query, std::function<void(live::Listing)> done);
+    void searchModrinth(catalog::CatalogKind kind, const QString& query,
+                        std::function<void(live::Listing)> done);
     void searchHangar(const QString& query, std::function<void(live::Listing)> done);
 
     WebRequests* m_web;

@@ -29,7 +29,8 @@ int retryAfterSeconds(const QNetworkReply* reply)
 
 WebRequests::WebRequests(QObject* parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
 
-QNetworkReply* WebRequests::send(const QString& address, bool headOnly, int timeoutMs, const QByteArray& userAgent)
+QNetworkReply* WebRequests::send(const QString& address, bool headOnly, int timeoutMs,
+                                 const QByteArray& userAgent)
 {
     QNetworkRequest request{QUrl(address)};
     // A host that stops sending mid-answer is given up after the same time as one that never answers.

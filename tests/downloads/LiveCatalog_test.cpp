@@ -8,8 +8,8 @@
 #include "settings/Settings.h"
 
 #include <QCryptographicHash>
-#include <QTemporaryDir>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -37,7 +37,8 @@ class LiveCatalogTest : public QObject {
     {
         return wait([&](LiveCatalog::Done done) { live.listCores(family, done); });
     }
-    static live::Listing resources(LiveCatalog& live, CatalogKind kind, ResourceSource source, const QString& query)
+    static live::Listing resources(LiveCatalog& live, CatalogKind kind, ResourceSource source,
+                                   const QString& query)
     {
         return wait([&](LiveCatalog::Done done) { live.listResources(kind, source, query, done); });
     }
@@ -74,16 +75,21 @@ private slots:
         QTest::addColumn<QStringList>("versions");
         QTest::addColumn<QString>("firstFile");
         QTest::addColumn<QString>("algorithm");
-        QTest::newRow("Paper") << u"Paper"_s << QStringList{u"1.21.4 #231"_s, u"1.21.3 #231"_s, u"1.20.6 #231"_s}
+        QTest::newRow("Paper") << u"Paper"_s
+                               << QStringList{u"1.21.4 #231"_s, u"1.21.3 #231"_s, u"1.20.6 #231"_s}
                                << u"paper-1.21.4-231.jar"_s << u"sha256"_s;
-        QTest::newRow("Folia") << u"Folia"_s << QStringList{u"1.21.4 #231"_s} << u"folia-1.21.4-231.jar"_s << u"sha256"_s;
-        QTest::newRow("Velocity") << u"Velocity"_s << QStringList{u"3.4.0-SNAPSHOT #231"_s, u"3.3.0-SNAPSHOT #231"_s}
+        QTest::newRow("Folia") << u"Folia"_s << QStringList{u"1.21.4 #231"_s} << u"folia-1.21.4-231.jar"_s
+                               << u"sha256"_s;
+        QTest::newRow("Velocity") << u"Velocity"_s
+                                  << QStringList{u"3.4.0-SNAPSHOT #231"_s, u"3.3.0-SNAPSHOT #231"_s}
                                   << u"velocity-3.4.0-SNAPSHOT-231.jar"_s << u"sha256"_s;
-        QTest::newRow("Purpur") << u"Purpur"_s << QStringList{u"1.21.4 #2380"_s, u"1.21.3 #2380"_s, u"1.20.6 #2380"_s}
+        QTest::newRow("Purpur") << u"Purpur"_s
+                                << QStringList{u"1.21.4 #2380"_s, u"1.21.3 #2380"_s, u"1.20.6 #2380"_s}
                                 << u"purpur-1.21.4-2380.jar"_s << u"md5"_s;
         QTest::newRow("Vanilla") << u"Vanilla"_s << QStringList{u"1.21.4"_s, u"1.21.3"_s, u"1.20.6"_s}
                                  << u"minecraft_server.1.21.4.jar"_s << u"sha1"_s;
-        QTest::newRow("Fabric") << u"Fabric"_s << QStringList{u"1.21.4 (Loader 0.16.9)"_s, u"1.21.3 (Loader 0.16.9)"_s}
+        QTest::newRow("Fabric") << u"Fabric"_s
+                                << QStringList{u"1.21.4 (Loader 0.16.9)"_s, u"1.21.3 (Loader 0.16.9)"_s}
                                 << u"fabric-server-mc.1.21.4-loader.0.16.9-launcher.1.0.1.jar"_s << u""_s;
     }
     void coreFamiliesList()
@@ -105,8 +111,12 @@ private slots:
         QVERIFY(first.address.startsWith(QStringLiteral("http://") + m_demo.host() + u'/'));
         if (!algorithm.isEmpty()) {
             static const QHash<QString, QCryptographicHash::Algorithm> kinds = {
-                {u"sha256"_s, QCryptographicHash::Sha256}, {u"sha1"_s, QCryptographicHash::Sha1}, {u"md5"_s, QCryptographicHash::Md5}};
-            QCOMPARE(first.checksum.hex, QString::fromLatin1(QCryptographicHash::hash(file(firstFile), kinds[algorithm]).toHex()));
+                {u"sha256"_s, QCryptographicHash::Sha256},
+                {u"sha1"_s, QCryptographicHash::Sha1},
+                {u"md5"_s, QCryptographicHash::Md5}};
+            QCOMPARE(
+                first.checksum.hex,
+                QString::fromLatin1(QCryptographicHash::hash(file(firstFile), kinds[algorithm]).toHex()));
         }
     }
 
@@ -123,8 +133,10 @@ private slots:
         QCOMPARE(essentials.prerequisites, QStringLiteral("Vault"));
         QCOMPARE(essentials.page, QStringLiteral("https://modrinth.com/plugin/essentialsx"));
         QCOMPARE(essentials.checksum.algorithm, QStringLiteral("sha512"));
-        QCOMPARE(essentials.checksum.hex,
-                 QString::fromLatin1(QCryptographicHash::hash(file(essentials.fileName), QCryptographicHash::Sha512).toHex()));
+        QCOMPARE(
+            essentials.checksum.hex,
+            QString::fromLatin1(
+                QCryptographicHash::hash(file(essentials.fileName), QCryptographicHash::Sha512).toHex()));
 
         const live::Listing mods = resources(live, CatalogKind::Mods, ResourceSource::Modrinth, {});
         QStringList names;
@@ -139,16 +151,16 @@ private slots:
         QTest::addColumn<int>("source");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("modrinth plugin") << int(CatalogKind::Plugins) << int(ResourceSource::Modrinth) << u"luck"_s
-                                         << QStringList{u"LuckPerms"_s};
-        QTest::newRow("modrinth nothing") << int(CatalogKind::Plugins) << int(ResourceSource::Modrinth) << u"nothing-here"_s
-                                          << QStringList{};
+        QTest::newRow("modrinth plugin") << int(CatalogKind::Plugins) << int(ResourceSource::Modrinth)
+                                         << u"luck"_s << QStringList{u"LuckPerms"_s};
+        QTest::newRow("modrinth nothing") << int(CatalogKind::Plugins) << int(ResourceSource::Modrinth)
+                                          << u"nothing-here"_s << QStringList{};
         QTest::newRow("hangar all") << int(CatalogKind::Plugins) << int(ResourceSource::Hangar) << u""_s
                                     << QStringList{u"Chunky"_s, u"ViaVersion"_s, u"TAB"_s};
         QTest::newRow("hangar one") << int(CatalogKind::Plugins) << int(ResourceSource::Hangar) << u"tab"_s
                                     << QStringList{u"TAB"_s};
-        QTest::newRow("hangar nothing") << int(CatalogKind::Plugins) << int(ResourceSource::Hangar) << u"zzz"_s
-                                        << QStringList{};
+        QTest::newRow("hangar nothing")
+            << int(CatalogKind::Plugins) << int(ResourceSource::Hangar) << u"zzz"_s << QStringList{};
     }
     void searchesFindAndFindNothing()
     {
@@ -177,9 +189,12 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("error");
         QTest::newRow("429 then served") << u"busy"_s << u""_s;
-        QTest::newRow("429 for long") << u"busylong"_s << u"无法从 Modrinth 获取列表：请求过于频繁，请 120 秒后再试"_s;
-        QTest::newRow("503") << u"fail503"_s << u"无法从 Modrinth 获取列表：服务器暂时出错（HTTP 503），请稍后再试"_s;
-        QTest::newRow("not json") << u"garbage"_s << u"无法从 Modrinth 获取列表：返回的数据无法识别，请稍后再试"_s;
+        QTest::newRow("429 for long")
+            << u"busylong"_s << u"无法从 Modrinth 获取列表：请求过于频繁，请 120 秒后再试"_s;
+        QTest::newRow("503") << u"fail503"_s
+                             << u"无法从 Modrinth 获取列表：服务器暂时出错（HTTP 503），请稍后再试"_s;
+        QTest::newRow("not json") << u"garbage"_s
+                                  << u"无法从 Modrinth 获取列表：返回的数据无法识别，请稍后再试"_s;
     }
     void refusalsAndBrokenAnswers()
     {
@@ -217,12 +232,16 @@ private slots:
     void baseAddressesComeFromTheSettings()
     {
         downloadsettings::setLiveSourceHostOverride({});
-        QCOMPARE(downloadsettings::liveApiBase(downloadsettings::LiveApi::Modrinth), QStringLiteral("https://api.modrinth.com"));
+        QCOMPARE(downloadsettings::liveApiBase(downloadsettings::LiveApi::Modrinth),
+                 QStringLiteral("https://api.modrinth.com"));
         QVERIFY(QDir().mkpath(m_runDir.filePath(QStringLiteral("panel"))));
-        QVERIFY(ini::writeValue(settings::preferencesPath(), downloadsettings::Section, QStringLiteral("Modrinth接口"),
+        QVERIFY(ini::writeValue(settings::preferencesPath(), downloadsettings::Section,
+                                QStringLiteral("Modrinth接口"),
                                 QStringLiteral("http://127.0.0.1:9/modrinth/")));
-        QCOMPARE(downloadsettings::liveApiBase(downloadsettings::LiveApi::Modrinth), QStringLiteral("http://127.0.0.1:9/modrinth"));
-        QCOMPARE(downloadsettings::liveApiBase(downloadsettings::LiveApi::Hangar), QStringLiteral("https://hangar.papermc.io"));
+        QCOMPARE(downloadsettings::liveApiBase(downloadsettings::LiveApi::Modrinth),
+                 QStringLiteral("http://127.0.0.1:9/modrinth"));
+        QCOMPARE(downloadsettings::liveApiBase(downloadsettings::LiveApi::Hangar),
+                 QStringLiteral("https://hangar.papermc.io"));
     }
 
     void checksumsOfFiles_data()
@@ -248,12 +267,17 @@ private slots:
         f.write("bytes of a jar");
         f.close();
         static const QHash<QString, QCryptographicHash::Algorithm> kinds = {
-            {u"sha256"_s, QCryptographicHash::Sha256}, {u"sha512"_s, QCryptographicHash::Sha512},
-            {u"sha1"_s, QCryptographicHash::Sha1}, {u"md5"_s, QCryptographicHash::Md5}, {u"crc32"_s, QCryptographicHash::Sha256}};
-        const QByteArray hash =
-            QCryptographicHash::hash(rightHex ? QByteArray("bytes of a jar") : QByteArray("other"), kinds[algorithm.toLower()]);
-        QCOMPARE(downloads::fileMatchesChecksum(path, algorithm, QString::fromLatin1(hash.toHex()).toUpper()), matches);
-        QVERIFY(!downloads::fileMatchesChecksum(path + QStringLiteral(".missing"), algorithm, QString::fromLatin1(hash.toHex())));
+            {u"sha256"_s, QCryptographicHash::Sha256},
+            {u"sha512"_s, QCryptographicHash::Sha512},
+            {u"sha1"_s, QCryptographicHash::Sha1},
+            {u"md5"_s, QCryptographicHash::Md5},
+            {u"crc32"_s, QCryptographicHash::Sha256}};
+        const QByteArray hash = QCryptographicHash::hash(
+            rightHex ? QByteArray("bytes of a jar") : QByteArray("other"), kinds[algorithm.toLower()]);
+        QCOMPARE(downloads::fileMatchesChecksum(path, algorithm, QString::fromLatin1(hash.toHex()).toUpper()),
+                 matches);
+        QVERIFY(!downloads::fileMatchesChecksum(path + QStringLiteral(".missing"), algorithm,
+                                                QString::fromLatin1(hash.toHex())));
     }
 
     void versionOrderAndSafeNames()

@@ -100,7 +100,8 @@ private:
             return;
         }
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(m_port);
-        if (const std::optional<liveapifake::Answer> live = liveapifake::answer(request[1], userAgent, base)) {
+        if (const std::optional<liveapifake::Answer> live =
+                liveapifake::answer(request[1], userAgent, base)) {
             if (live->file)
                 serve(live->body, path, range, method == "HEAD", false);
             else

@@ -35,8 +35,14 @@ Answer json(const QJsonDocument& document)
     a.body = document.toJson(QJsonDocument::Compact);
     return a;
 }
-Answer json(const QJsonObject& object) { return json(QJsonDocument(object)); }
-Answer json(const QJsonArray& array) { return json(QJsonDocument(array)); }
+Answer json(const QJsonObject& object)
+{
+    return json(QJsonDocument(object));
+}
+Answer json(const QJsonArray& array)
+{
+    return json(QJsonDocument(array));
+}
 
 Answer status(int code, const QByteArray& body = {})
 {
@@ -63,7 +69,8 @@ QJsonObject paperVersionGroups(const QString& project)
     if (project == QLatin1String("folia"))
         return {{QStringLiteral("1.21"), QJsonArray{QStringLiteral("1.21.4")}}};
     if (project == QLatin1String("velocity"))
-        return {{QStringLiteral("3.0.0"), QJsonArray{QStringLiteral("3.4.0-SNAPSHOT"), QStringLiteral("3.3.0-SNAPSHOT")}}};
+        return {{QStringLiteral("3.0.0"),
+                 QJsonArray{QStringLiteral("3.4.0-SNAPSHOT"), QStringLiteral("3.3.0-SNAPSHOT")}}};
     return {};
 }
 
@@ -79,14 +86,15 @@ std::optional<Answer> paper(const QStringList& parts, const Context& c)
     if (parts.size() == 3) {
         const QString name = project.left(1).toUpper() + project.mid(1);
         return json(QJsonObject{{QStringLiteral("project"), QJsonObject{{QStringLiteral("id"), project},
-                                                                         {QStringLiteral("name"), name}}},
+                                                                        {QStringLiteral("name"), name}}},
                                 {QStringLiteral("versions"), groups}});
     }
     if (parts.size() == 6 && parts[3] == QLatin1String("versions") && parts[5] == QLatin1String("builds")) {
         const QString version = parts[4];
         QJsonArray builds;
         // Newest first: an experimental build above the stable one the launcher should take.
-        const QList<std::pair<int, QString>> list = {{232, QStringLiteral("ALPHA")}, {231, QStringLiteral("STABLE")}};
+        const QList<std::pair<int, QString>> list = {{232, QStringLiteral("ALPHA")},
+                                                     {231, QStringLiteral("STABLE")}};
         for (const auto& [id, channel] : list) {
             const QString name = QStringLiteral("%1-%2-%3.jar").arg(project, version).arg(id);
             builds.append(QJsonObject{
@@ -95,13 +103,14 @@ std::optional<Answer> paper(const QStringList& parts, const Context& c)
                 {QStringLiteral("channel"), channel},
                 {QStringLiteral("commits"), QJsonArray{}},
                 {QStringLiteral("downloads"),
-                 QJsonObject{{QStringLiteral("server:default"),
-                              QJsonObject{{QStringLiteral("name"), name},
-                                          {QStringLiteral("checksums"),
-                                           QJsonObject{{QStringLiteral("sha256"),
-                                                        hexHash(name, QCryptographicHash::Sha256, c.badSums)}}},
-                                          {QStringLiteral("size"), fileBytes(name).size()},
-                                          {QStringLiteral("url"), c.fileUrl(name)}}}}}});
+                 QJsonObject{
+                     {QStringLiteral("server:default"),
+                      QJsonObject{{QStringLiteral("name"), name},
+                                  {QStringLiteral("checksums"),
+                                   QJsonObject{{QStringLiteral("sha256"),
+                                                hexHash(name, QCryptographicHash::Sha256, c.badSums)}}},
+                                  {QStringLiteral("size"), fileBytes(name).size()},
+                                  {QStringLiteral("url"), c.fileUrl(name)}}}}}});
         }
         bool known = false;
         for (const QJsonValue& group : groups)
@@ -117,7 +126,8 @@ std::optional<Answer> paper(const QStringList& parts, const Context& c)
 
 std::optional<Answer> purpur(const QStringList& parts, const Context& c)
 {
-    const QStringList versions = {QStringLiteral("1.20.6"), QStringLiteral("1.21.3"), QStringLiteral("1.21.4")};
+    const QStringList versions = {QStringLiteral("1.20.6"), QStringLiteral("1.21.3"),
+                                  QStringLiteral("1.21.4")};
     if (parts.size() < 2 || parts[0] != QLatin1String("v2") || parts[1] != QLatin1String("purpur"))
         return std::nullopt;
     if (parts.size() == 2)
@@ -151,10 +161,11 @@ std::optional<Answer> purpur(const QStringList& parts, const Context& c)
 
 std::optional<Answer> mojang(const QString& path, const Context& c)
 {
-    const QList<std::pair<QString, QString>> versions = {{QStringLiteral("1.21.4"), QStringLiteral("release")},
-                                                         {QStringLiteral("24w46a"), QStringLiteral("snapshot")},
-                                                         {QStringLiteral("1.21.3"), QStringLiteral("release")},
-                                                         {QStringLiteral("1.20.6"), QStringLiteral("release")}};
+    const QList<std::pair<QString, QString>> versions = {
+        {QStringLiteral("1.21.4"), QStringLiteral("release")},
+        {QStringLiteral("24w46a"), QStringLiteral("snapshot")},
+        {QStringLiteral("1.21.3"), QStringLiteral("release")},
+        {QStringLiteral("1.20.6"), QStringLiteral("release")}};
     const auto packageUrl = [&c](const QString& id) {
         return c.base + c.prefix + QStringLiteral("/mojang/v1/packages/") +
                QString::fromLatin1(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha1).toHex()) +
@@ -163,16 +174,18 @@ std::optional<Answer> mojang(const QString& path, const Context& c)
     if (path == QLatin1String("/mc/game/version_manifest_v2.json")) {
         QJsonArray list;
         for (const auto& [id, type] : versions)
-            list.append(QJsonObject{{QStringLiteral("id"), id},
-                                    {QStringLiteral("type"), type},
-                                    {QStringLiteral("url"), packageUrl(id)},
-                                    {QStringLiteral("time"), QStringLiteral("2024-12-03T10:24:48+00:00")},
-                                    {QStringLiteral("releaseTime"), QStringLiteral("2024-12-03T10:12:57+00:00")},
-                                    {QStringLiteral("sha1"), QStringLiteral("0000000000000000000000000000000000000000")},
-                                    {QStringLiteral("complianceLevel"), 1}});
-        return json(QJsonObject{{QStringLiteral("latest"), QJsonObject{{QStringLiteral("release"), QStringLiteral("1.21.4")},
-                                                                         {QStringLiteral("snapshot"), QStringLiteral("24w46a")}}},
-                                {QStringLiteral("versions"), list}});
+            list.append(QJsonObject{
+                {QStringLiteral("id"), id},
+                {QStringLiteral("type"), type},
+                {QStringLiteral("url"), packageUrl(id)},
+                {QStringLiteral("time"), QStringLiteral("2024-12-03T10:24:48+00:00")},
+                {QStringLiteral("releaseTime"), QStringLiteral("2024-12-03T10:12:57+00:00")},
+                {QStringLiteral("sha1"), QStringLiteral("0000000000000000000000000000000000000000")},
+                {QStringLiteral("complianceLevel"), 1}});
+        return json(QJsonObject{
+            {QStringLiteral("latest"), QJsonObject{{QStringLiteral("release"), QStringLiteral("1.21.4")},
+                                                   {QStringLiteral("snapshot"), QStringLiteral("24w46a")}}},
+            {QStringLiteral("versions"), list}});
     }
     static const QRegularExpression package(QStringLiteral("^/v1/packages/[0-9a-f]{40}/([^/]+)\\.json$"));
     const QRegularExpressionMatch m = package.match(path);
@@ -183,13 +196,15 @@ std::optional<Answer> mojang(const QString& path, const Context& c)
             {QStringLiteral("id"), id},
             {QStringLiteral("type"), QStringLiteral("release")},
             {QStringLiteral("downloads"),
-             QJsonObject{{QStringLiteral("client"), QJsonObject{{QStringLiteral("sha1"), hexHash(id, QCryptographicHash::Sha1, false)},
-                                                                 {QStringLiteral("size"), 1},
-                                                                 {QStringLiteral("url"), c.fileUrl(QStringLiteral("client.jar"))}}},
-                         {QStringLiteral("server"),
-                          QJsonObject{{QStringLiteral("sha1"), hexHash(name, QCryptographicHash::Sha1, c.badSums)},
-                                      {QStringLiteral("size"), fileBytes(name).size()},
-                                      {QStringLiteral("url"), c.fileUrl(name)}}}}}});
+             QJsonObject{
+                 {QStringLiteral("client"),
+                  QJsonObject{{QStringLiteral("sha1"), hexHash(id, QCryptographicHash::Sha1, false)},
+                              {QStringLiteral("size"), 1},
+                              {QStringLiteral("url"), c.fileUrl(QStringLiteral("client.jar"))}}},
+                 {QStringLiteral("server"),
+                  QJsonObject{{QStringLiteral("sha1"), hexHash(name, QCryptographicHash::Sha1, c.badSums)},
+                              {QStringLiteral("size"), fileBytes(name).size()},
+                              {QStringLiteral("url"), c.fileUrl(name)}}}}}});
     }
     return std::nullopt;
 }
@@ -201,29 +216,39 @@ std::optional<Answer> fabric(const QStringList& parts)
     if (parts.size() < 3 || parts[0] != QLatin1String("v2") || parts[1] != QLatin1String("versions"))
         return std::nullopt;
     if (parts.size() == 3 && parts[2] == QLatin1String("game"))
-        return json(QJsonArray{QJsonObject{{QStringLiteral("version"), QStringLiteral("1.21.4")}, {QStringLiteral("stable"), true}},
-                               QJsonObject{{QStringLiteral("version"), QStringLiteral("24w46a")}, {QStringLiteral("stable"), false}},
-                               QJsonObject{{QStringLiteral("version"), QStringLiteral("1.21.3")}, {QStringLiteral("stable"), true}}});
+        return json(QJsonArray{QJsonObject{{QStringLiteral("version"), QStringLiteral("1.21.4")},
+                                           {QStringLiteral("stable"), true}},
+                               QJsonObject{{QStringLiteral("version"), QStringLiteral("24w46a")},
+                                           {QStringLiteral("stable"), false}},
+                               QJsonObject{{QStringLiteral("version"), QStringLiteral("1.21.3")},
+                                           {QStringLiteral("stable"), true}}});
     if (parts.size() == 3 && parts[2] == QLatin1String("loader"))
         return json(QJsonArray{
-            QJsonObject{{QStringLiteral("separator"), QStringLiteral(".")}, {QStringLiteral("build"), 10},
+            QJsonObject{{QStringLiteral("separator"), QStringLiteral(".")},
+                        {QStringLiteral("build"), 10},
                         {QStringLiteral("maven"), QStringLiteral("net.fabricmc:fabric-loader:0.16.10")},
-                        {QStringLiteral("version"), QStringLiteral("0.16.10")}, {QStringLiteral("stable"), false}},
-            QJsonObject{{QStringLiteral("separator"), QStringLiteral(".")}, {QStringLiteral("build"), 9},
+                        {QStringLiteral("version"), QStringLiteral("0.16.10")},
+                        {QStringLiteral("stable"), false}},
+            QJsonObject{{QStringLiteral("separator"), QStringLiteral(".")},
+                        {QStringLiteral("build"), 9},
                         {QStringLiteral("maven"), QStringLiteral("net.fabricmc:fabric-loader:0.16.9")},
-                        {QStringLiteral("version"), QStringLiteral("0.16.9")}, {QStringLiteral("stable"), true}}});
+                        {QStringLiteral("version"), QStringLiteral("0.16.9")},
+                        {QStringLiteral("stable"), true}}});
     if (parts.size() == 3 && parts[2] == QLatin1String("installer"))
-        return json(QJsonArray{QJsonObject{{QStringLiteral("url"), QStringLiteral("https://maven.fabricmc.net/net/fabricmc/fabric-installer/1.0.1/fabric-installer-1.0.1.jar")},
-                                           {QStringLiteral("maven"), QStringLiteral("net.fabricmc:fabric-installer:1.0.1")},
-                                           {QStringLiteral("version"), QStringLiteral("1.0.1")},
-                                           {QStringLiteral("stable"), true}}});
+        return json(QJsonArray{QJsonObject{
+            {QStringLiteral("url"), QStringLiteral("https://maven.fabricmc.net/net/fabricmc/fabric-installer/"
+                                                   "1.0.1/fabric-installer-1.0.1.jar")},
+            {QStringLiteral("maven"), QStringLiteral("net.fabricmc:fabric-installer:1.0.1")},
+            {QStringLiteral("version"), QStringLiteral("1.0.1")},
+            {QStringLiteral("stable"), true}}});
     // v2 versions loader {game} {loader} {installer} server jar
     if (parts.size() == 8 && parts[2] == QLatin1String("loader") && parts[6] == QLatin1String("server") &&
         parts[7] == QLatin1String("jar")) {
         Answer a;
         a.file = true;
         a.contentType = "application/java-archive";
-        a.body = fileBytes(QStringLiteral("fabric-server-mc.%1-loader.%2-launcher.%3.jar").arg(parts[3], parts[4], parts[5]));
+        a.body = fileBytes(QStringLiteral("fabric-server-mc.%1-loader.%2-launcher.%3.jar")
+                               .arg(parts[3], parts[4], parts[5]));
         return a;
     }
     return std::nullopt;
@@ -245,25 +270,58 @@ const QList<Project>& modrinthProjects()
 {
     static const QList<Project> projects = [] {
         QList<Project> list = {
-            {QStringLiteral("Vd1wBtl5"), QStringLiteral("luckperms"), QStringLiteral("LuckPerms"), QStringLiteral("plugin"),
-             {QStringLiteral("bukkit"), QStringLiteral("paper")}, {QStringLiteral("1.8.8"), QStringLiteral("1.21.4")}, {}},
-            {QStringLiteral("hXiIvTyT"), QStringLiteral("essentialsx"), QStringLiteral("EssentialsX"), QStringLiteral("plugin"),
-             {QStringLiteral("spigot"), QStringLiteral("paper")}, {QStringLiteral("1.16.5"), QStringLiteral("1.21.4")},
+            {QStringLiteral("Vd1wBtl5"),
+             QStringLiteral("luckperms"),
+             QStringLiteral("LuckPerms"),
+             QStringLiteral("plugin"),
+             {QStringLiteral("bukkit"), QStringLiteral("paper")},
+             {QStringLiteral("1.8.8"), QStringLiteral("1.21.4")},
+             {}},
+            {QStringLiteral("hXiIvTyT"),
+             QStringLiteral("essentialsx"),
+             QStringLiteral("EssentialsX"),
+             QStringLiteral("plugin"),
+             {QStringLiteral("spigot"), QStringLiteral("paper")},
+             {QStringLiteral("1.16.5"), QStringLiteral("1.21.4")},
              {QStringLiteral("P7dR8mSH")}},
-            {QStringLiteral("P7dR8mSH"), QStringLiteral("vault"), QStringLiteral("Vault"), QStringLiteral("plugin"),
-             {QStringLiteral("bukkit")}, {QStringLiteral("1.7.10"), QStringLiteral("1.21.4")}, {}},
-            {QStringLiteral("AANobbMI"), QStringLiteral("sodium"), QStringLiteral("Sodium"), QStringLiteral("mod"),
-             {QStringLiteral("fabric"), QStringLiteral("neoforge")}, {QStringLiteral("1.20.1"), QStringLiteral("1.21.4")}, {}},
-            {QStringLiteral("gvQqBUqZ"), QStringLiteral("lithium"), QStringLiteral("Lithium"), QStringLiteral("mod"),
-             {QStringLiteral("fabric")}, {QStringLiteral("1.21.4")}, {QStringLiteral("P7fAPImd")}},
-            {QStringLiteral("P7fAPImd"), QStringLiteral("fabric-api"), QStringLiteral("Fabric API"), QStringLiteral("mod"),
-             {QStringLiteral("fabric")}, {QStringLiteral("1.14"), QStringLiteral("1.21.4")}, {}},
+            {QStringLiteral("P7dR8mSH"),
+             QStringLiteral("vault"),
+             QStringLiteral("Vault"),
+             QStringLiteral("plugin"),
+             {QStringLiteral("bukkit")},
+             {QStringLiteral("1.7.10"), QStringLiteral("1.21.4")},
+             {}},
+            {QStringLiteral("AANobbMI"),
+             QStringLiteral("sodium"),
+             QStringLiteral("Sodium"),
+             QStringLiteral("mod"),
+             {QStringLiteral("fabric"), QStringLiteral("neoforge")},
+             {QStringLiteral("1.20.1"), QStringLiteral("1.21.4")},
+             {}},
+            {QStringLiteral("gvQqBUqZ"),
+             QStringLiteral("lithium"),
+             QStringLiteral("Lithium"),
+             QStringLiteral("mod"),
+             {QStringLiteral("fabric")},
+             {QStringLiteral("1.21.4")},
+             {QStringLiteral("P7fAPImd")}},
+            {QStringLiteral("P7fAPImd"),
+             QStringLiteral("fabric-api"),
+             QStringLiteral("Fabric API"),
+             QStringLiteral("mod"),
+             {QStringLiteral("fabric")},
+             {QStringLiteral("1.14"), QStringLiteral("1.21.4")},
+             {}},
         };
         // Enough further plugins that the plugin list takes two pages.
         for (int i = 1; i <= 57; ++i)
             list.append({QStringLiteral("demo%1").arg(i, 4, 10, QLatin1Char('0')),
-                         QStringLiteral("demo-plugin-%1").arg(i), QStringLiteral("示例插件 %1").arg(i),
-                         QStringLiteral("plugin"), {QStringLiteral("paper")}, {QStringLiteral("1.21.4")}, {}});
+                         QStringLiteral("demo-plugin-%1").arg(i),
+                         QStringLiteral("示例插件 %1").arg(i),
+                         QStringLiteral("plugin"),
+                         {QStringLiteral("paper")},
+                         {QStringLiteral("1.21.4")},
+                         {}});
         return list;
     }();
     return projects;
@@ -283,28 +341,31 @@ QJsonObject modrinthVersion(const Project& p, const Context& c)
                                         {QStringLiteral("file_name"), QJsonValue()},
                                         {QStringLiteral("dependency_type"), QStringLiteral("required")}});
     const QString name = modrinthFileName(p);
-    return {{QStringLiteral("id"), QStringLiteral("v-") + p.id},
-            {QStringLiteral("project_id"), p.id},
-            {QStringLiteral("name"), p.title + QStringLiteral(" 1.0.0")},
-            {QStringLiteral("version_number"), QStringLiteral("1.0.0")},
-            {QStringLiteral("game_versions"), QJsonArray::fromStringList(p.versions)},
-            {QStringLiteral("loaders"), QJsonArray::fromStringList(p.loaders)},
-            {QStringLiteral("version_type"), QStringLiteral("release")},
-            {QStringLiteral("dependencies"), dependencies},
-            {QStringLiteral("files"),
-             QJsonArray{QJsonObject{{QStringLiteral("hashes"),
-                                     QJsonObject{{QStringLiteral("sha512"), hexHash(name, QCryptographicHash::Sha512, c.badSums)},
-                                                 {QStringLiteral("sha1"), hexHash(name, QCryptographicHash::Sha1, c.badSums)}}},
-                                    {QStringLiteral("url"), c.fileUrl(name)},
-                                    {QStringLiteral("filename"), name},
-                                    {QStringLiteral("primary"), true},
-                                    {QStringLiteral("size"), fileBytes(name).size()},
-                                    {QStringLiteral("file_type"), QJsonValue()}}}}};
+    return {
+        {QStringLiteral("id"), QStringLiteral("v-") + p.id},
+        {QStringLiteral("project_id"), p.id},
+        {QStringLiteral("name"), p.title + QStringLiteral(" 1.0.0")},
+        {QStringLiteral("version_number"), QStringLiteral("1.0.0")},
+        {QStringLiteral("game_versions"), QJsonArray::fromStringList(p.versions)},
+        {QStringLiteral("loaders"), QJsonArray::fromStringList(p.loaders)},
+        {QStringLiteral("version_type"), QStringLiteral("release")},
+        {QStringLiteral("dependencies"), dependencies},
+        {QStringLiteral("files"),
+         QJsonArray{QJsonObject{
+             {QStringLiteral("hashes"),
+              QJsonObject{{QStringLiteral("sha512"), hexHash(name, QCryptographicHash::Sha512, c.badSums)},
+                          {QStringLiteral("sha1"), hexHash(name, QCryptographicHash::Sha1, c.badSums)}}},
+             {QStringLiteral("url"), c.fileUrl(name)},
+             {QStringLiteral("filename"), name},
+             {QStringLiteral("primary"), true},
+             {QStringLiteral("size"), fileBytes(name).size()},
+             {QStringLiteral("file_type"), QJsonValue()}}}}};
 }
 
 QStringList idsParameter(const QUrlQuery& query)
 {
-    const QJsonDocument ids = QJsonDocument::fromJson(query.queryItemValue(QStringLiteral("ids"), QUrl::FullyDecoded).toUtf8());
+    const QJsonDocument ids =
+        QJsonDocument::fromJson(query.queryItemValue(QStringLiteral("ids"), QUrl::FullyDecoded).toUtf8());
     QStringList list;
     for (const QJsonValue& id : ids.array())
         list.append(id.toString());
@@ -323,7 +384,10 @@ std::optional<Answer> modrinth(const QStringList& parts, const QUrlQuery& query,
         const QString type = facets.contains(QLatin1String("project_type:plugin")) ? QStringLiteral("plugin")
                                                                                    : QStringLiteral("mod");
         const int offset = std::max(0, query.queryItemValue(QStringLiteral("offset")).toInt());
-        const int limit = std::clamp(query.hasQueryItem(QStringLiteral("limit")) ? query.queryItemValue(QStringLiteral("limit")).toInt() : 10, 0, 100);
+        const int limit = std::clamp(query.hasQueryItem(QStringLiteral("limit"))
+                                         ? query.queryItemValue(QStringLiteral("limit")).toInt()
+                                         : 10,
+                                     0, 100);
         QList<const Project*> matches;
         for (const Project& p : modrinthProjects())
             if (p.type == type && (text.isEmpty() || p.title.contains(text, Qt::CaseInsensitive)))
@@ -331,21 +395,22 @@ std::optional<Answer> modrinth(const QStringList& parts, const QUrlQuery& query,
         QJsonArray hits;
         for (int i = offset; i < std::min<int>(int(matches.size()), offset + limit); ++i) {
             const Project& p = *matches[i];
-            hits.append(QJsonObject{{QStringLiteral("project_id"), p.id},
-                                    {QStringLiteral("project_type"), p.type},
-                                    {QStringLiteral("slug"), p.slug},
-                                    {QStringLiteral("author"), QStringLiteral("demo")},
-                                    {QStringLiteral("title"), p.title},
-                                    {QStringLiteral("description"), p.title + QStringLiteral(" for the demo")},
-                                    {QStringLiteral("categories"), QJsonArray::fromStringList(p.loaders)},
-                                    {QStringLiteral("display_categories"), QJsonArray::fromStringList(p.loaders)},
-                                    {QStringLiteral("versions"), QJsonArray::fromStringList(p.versions)},
-                                    {QStringLiteral("downloads"), 1000 - i},
-                                    {QStringLiteral("follows"), 10},
-                                    {QStringLiteral("latest_version"), QStringLiteral("v-") + p.id},
-                                    {QStringLiteral("client_side"), QStringLiteral("unsupported")},
-                                    {QStringLiteral("server_side"), QStringLiteral("required")},
-                                    {QStringLiteral("license"), QStringLiteral("MIT")}});
+            hits.append(
+                QJsonObject{{QStringLiteral("project_id"), p.id},
+                            {QStringLiteral("project_type"), p.type},
+                            {QStringLiteral("slug"), p.slug},
+                            {QStringLiteral("author"), QStringLiteral("demo")},
+                            {QStringLiteral("title"), p.title},
+                            {QStringLiteral("description"), p.title + QStringLiteral(" for the demo")},
+                            {QStringLiteral("categories"), QJsonArray::fromStringList(p.loaders)},
+                            {QStringLiteral("display_categories"), QJsonArray::fromStringList(p.loaders)},
+                            {QStringLiteral("versions"), QJsonArray::fromStringList(p.versions)},
+                            {QStringLiteral("downloads"), 1000 - i},
+                            {QStringLiteral("follows"), 10},
+                            {QStringLiteral("latest_version"), QStringLiteral("v-") + p.id},
+                            {QStringLiteral("client_side"), QStringLiteral("unsupported")},
+                            {QStringLiteral("server_side"), QStringLiteral("required")},
+                            {QStringLiteral("license"), QStringLiteral("MIT")}});
         }
         return json(QJsonObject{{QStringLiteral("hits"), hits},
                                 {QStringLiteral("offset"), offset},
@@ -386,9 +451,18 @@ struct HangarDemo {
 const QList<HangarDemo>& hangarProjects()
 {
     static const QList<HangarDemo> projects = {
-        {QStringLiteral("pop4959"), QStringLiteral("Chunky"), {QStringLiteral("1.16"), QStringLiteral("1.21")}, {}},
-        {QStringLiteral("ViaVersion"), QStringLiteral("ViaVersion"), {QStringLiteral("1.8"), QStringLiteral("1.21")}, {}},
-        {QStringLiteral("neznamy"), QStringLiteral("TAB"), {QStringLiteral("1.21")}, {QStringLiteral("LuckPerms")}},
+        {QStringLiteral("pop4959"),
+         QStringLiteral("Chunky"),
+         {QStringLiteral("1.16"), QStringLiteral("1.21")},
+         {}},
+        {QStringLiteral("ViaVersion"),
+         QStringLiteral("ViaVersion"),
+         {QStringLiteral("1.8"), QStringLiteral("1.21")},
+         {}},
+        {QStringLiteral("neznamy"),
+         QStringLiteral("TAB"),
+         {QStringLiteral("1.21")},
+         {QStringLiteral("LuckPerms")}},
     };
     return projects;
 }
@@ -399,7 +473,10 @@ std::optional<Answer> hangar(const QStringList& parts, const QUrlQuery& query, c
         parts[2] != QLatin1String("projects"))
         return std::nullopt;
     const int offset = std::max(0, query.queryItemValue(QStringLiteral("offset")).toInt());
-    const int limit = std::clamp(query.hasQueryItem(QStringLiteral("limit")) ? query.queryItemValue(QStringLiteral("limit")).toInt() : 25, 1, 25);
+    const int limit = std::clamp(query.hasQueryItem(QStringLiteral("limit"))
+                                     ? query.queryItemValue(QStringLiteral("limit")).toInt()
+                                     : 25,
+                                 1, 25);
     if (parts.size() == 3) {
         const QString text = query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
         QList<const HangarDemo*> matches;
@@ -411,16 +488,20 @@ std::optional<Answer> hangar(const QStringList& parts, const QUrlQuery& query, c
             const HangarDemo& p = *matches[i];
             result.append(QJsonObject{
                 {QStringLiteral("name"), p.slug},
-                {QStringLiteral("namespace"), QJsonObject{{QStringLiteral("owner"), p.owner}, {QStringLiteral("slug"), p.slug}}},
-                {QStringLiteral("stats"), QJsonObject{{QStringLiteral("downloads"), 5000 - i}, {QStringLiteral("stars"), 10}}},
+                {QStringLiteral("namespace"),
+                 QJsonObject{{QStringLiteral("owner"), p.owner}, {QStringLiteral("slug"), p.slug}}},
+                {QStringLiteral("stats"),
+                 QJsonObject{{QStringLiteral("downloads"), 5000 - i}, {QStringLiteral("stars"), 10}}},
                 {QStringLiteral("category"), QStringLiteral("admin_tools")},
                 {QStringLiteral("description"), p.slug + QStringLiteral(" for the demo")},
-                {QStringLiteral("supportedPlatforms"), QJsonObject{{QStringLiteral("PAPER"), QJsonArray::fromStringList(p.versions)}}}});
+                {QStringLiteral("supportedPlatforms"),
+                 QJsonObject{{QStringLiteral("PAPER"), QJsonArray::fromStringList(p.versions)}}}});
         }
-        return json(QJsonObject{{QStringLiteral("pagination"), QJsonObject{{QStringLiteral("limit"), limit},
-                                                                            {QStringLiteral("offset"), offset},
-                                                                            {QStringLiteral("count"), int(matches.size())}}},
-                                {QStringLiteral("result"), result}});
+        return json(QJsonObject{
+            {QStringLiteral("pagination"), QJsonObject{{QStringLiteral("limit"), limit},
+                                                       {QStringLiteral("offset"), offset},
+                                                       {QStringLiteral("count"), int(matches.size())}}},
+            {QStringLiteral("result"), result}});
     }
     if (parts.size() == 5 && parts[4] == QLatin1String("versions")) {
         for (const HangarDemo& p : hangarProjects()) {
@@ -437,19 +518,23 @@ std::optional<Answer> hangar(const QStringList& parts, const QUrlQuery& query, c
                 {QStringLiteral("name"), QStringLiteral("1.0.0")},
                 {QStringLiteral("channel"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Release")}}},
                 {QStringLiteral("downloads"),
-                 QJsonObject{{QStringLiteral("PAPER"),
-                              QJsonObject{{QStringLiteral("fileInfo"),
-                                           QJsonObject{{QStringLiteral("name"), name},
-                                                       {QStringLiteral("sizeBytes"), fileBytes(name).size()},
-                                                       {QStringLiteral("sha256Hash"), hexHash(name, QCryptographicHash::Sha256, c.badSums)}}},
-                                          {QStringLiteral("externalUrl"), QJsonValue()},
-                                          {QStringLiteral("downloadUrl"), c.fileUrl(name)}}}}},
+                 QJsonObject{
+                     {QStringLiteral("PAPER"),
+                      QJsonObject{{QStringLiteral("fileInfo"),
+                                   QJsonObject{{QStringLiteral("name"), name},
+                                               {QStringLiteral("sizeBytes"), fileBytes(name).size()},
+                                               {QStringLiteral("sha256Hash"),
+                                                hexHash(name, QCryptographicHash::Sha256, c.badSums)}}},
+                                  {QStringLiteral("externalUrl"), QJsonValue()},
+                                  {QStringLiteral("downloadUrl"), c.fileUrl(name)}}}}},
                 {QStringLiteral("pluginDependencies"), QJsonObject{{QStringLiteral("PAPER"), dependencies}}},
-                {QStringLiteral("platformDependencies"), QJsonObject{{QStringLiteral("PAPER"), QJsonArray::fromStringList(p.versions)}}}};
-            return json(QJsonObject{{QStringLiteral("pagination"), QJsonObject{{QStringLiteral("limit"), limit},
-                                                                                {QStringLiteral("offset"), offset},
-                                                                                {QStringLiteral("count"), 1}}},
-                                    {QStringLiteral("result"), offset == 0 ? QJsonArray{version} : QJsonArray{}}});
+                {QStringLiteral("platformDependencies"),
+                 QJsonObject{{QStringLiteral("PAPER"), QJsonArray::fromStringList(p.versions)}}}};
+            return json(
+                QJsonObject{{QStringLiteral("pagination"), QJsonObject{{QStringLiteral("limit"), limit},
+                                                                       {QStringLiteral("offset"), offset},
+                                                                       {QStringLiteral("count"), 1}}},
+                            {QStringLiteral("result"), offset == 0 ? QJsonArray{version} : QJsonArray{}}});
         }
         return status(404, R"({"message":"Not found","messageArgs":[],"isHangarApiException":true})");
     }
@@ -485,8 +570,9 @@ std::optional<Answer> answer(const QByteArray& target, const QByteArray& userAge
     if (parts.isEmpty())
         return std::nullopt;
     const QString api = parts.takeFirst();
-    const QStringList apis = {QStringLiteral("papermc"), QStringLiteral("purpur"), QStringLiteral("mojang"),
-                              QStringLiteral("fabric"), QStringLiteral("modrinth"), QStringLiteral("hangar")};
+    const QStringList apis = {QStringLiteral("papermc"),  QStringLiteral("purpur"),
+                              QStringLiteral("mojang"),   QStringLiteral("fabric"),
+                              QStringLiteral("modrinth"), QStringLiteral("hangar")};
     if (!apis.contains(api))
         return std::nullopt;
 
@@ -511,7 +597,8 @@ std::optional<Answer> answer(const QByteArray& target, const QByteArray& userAge
     }
     if (api == QLatin1String("papermc") &&
         (!userAgent.startsWith("VelkManager/") || !(userAgent.contains("http") || userAgent.contains('@'))))
-        return status(403, R"({"ok":false,"message":"A User-Agent naming the software and a contact is required."})");
+        return status(
+            403, R"({"ok":false,"message":"A User-Agent naming the software and a contact is required."})");
 
     Context c{base, fault.isEmpty() ? QString() : QLatin1Char('/') + fault, fault == QLatin1String("badsum")};
     const QString path = QLatin1Char('/') + parts.join(QLatin1Char('/'));

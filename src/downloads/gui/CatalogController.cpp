@@ -62,7 +62,8 @@ CatalogController::CatalogController(const cataloguepages::ResourcePageControls&
     showCoreSource();
     for (int i = 0; i < m_cores.liveFamilyButtons.size(); ++i) {
         const QString key = live::families().at(i).key;
-        connect(m_cores.liveFamilyButtons[i], &FlatButton::clicked, this, [this, key] { selectLiveFamily(key); });
+        connect(m_cores.liveFamilyButtons[i], &FlatButton::clicked, this,
+                [this, key] { selectLiveFamily(key); });
     }
     connect(m_cores.sourceButton, &FlatButton::clicked, this, [this] { switchSource(CatalogKind::Cores); });
     connect(m_languages.refresh, &FlatButton::clicked, this, [this] { loadCatalog(CatalogKind::Languages); });
@@ -478,8 +479,9 @@ void CatalogController::showCoreSource()
         box->setVisible(live);
     m_cores.sourceButton->setText(live ? QStringLiteral("切换到目录主机") : QStringLiteral("切换到在线核心"));
     const live::Family* family = live::familyByKey(m_liveFamily);
-    m_cores.sourceLabel->setText(cataloguepages::sourceText(
-        live && family ? downloadsettings::liveApiName(family->api) : live::sourceName(live::ResourceSource::Catalogue)));
+    m_cores.sourceLabel->setText(
+        cataloguepages::sourceText(live && family ? downloadsettings::liveApiName(family->api)
+                                                  : live::sourceName(live::ResourceSource::Catalogue)));
     m_cores.status->hide();
     if (live && family) {
         m_cores.description->setText(family->description);
@@ -539,26 +541,28 @@ void CatalogController::loadLiveResources(CatalogKind kind, const QString& query
     page.status->setText(cataloguepages::LiveLoadingText);
     page.status->show();
     page.shownList->hide();
-    m_live->listResources(
-        kind, resourceSource(kind), query, [this, kind, generation, query, tell, &page](const live::Listing& listing) {
-            if (generation != m_generation[int(kind)])
-                return;
-            const cataloguepages::ResourcePageTexts& t = *page.texts;
-            if (!listing.error.isEmpty()) {
-                page.status->setText(listing.error);
-                if (tell)
-                    boxes::showInfoBox(listing.error, t.messageTitle, boxes::Error);
-                emit loadEnded(kind, false);
-                return;
-            }
-            liverows::fillResources(page, listing.entries);
-            page.shownList->show();
-            if (listing.entries.isEmpty()) {
-                page.status->setText(query.isEmpty() ? QStringLiteral("该来源暂时没有可列出的资源") : t.notFoundText);
-                page.status->show();
-            } else {
-                page.status->hide();
-            }
-            emit loadEnded(kind, true);
-        });
+    m_live->listResources(kind, resourceSource(kind), query,
+                          [this, kind, generation, query, tell, &page](const live::Listing& listing) {
+                              if (generation != m_generation[int(kind)])
+                                  return;
+                              const cataloguepages::ResourcePageTexts& t = *page.texts;
+                              if (!listing.error.isEmpty()) {
+                                  page.status->setText(listing.error);
+                                  if (tell)
+                                      boxes::showInfoBox(listing.error, t.messageTitle, boxes::Error);
+                                  emit loadEnded(kind, false);
+                                  return;
+                              }
+                              liverows::fillResources(page, listing.entries);
+                              page.shownList->show();
+                              if (listing.entries.isEmpty()) {
+                                  page.status->setText(query.isEmpty()
+                                                           ? QStringLiteral("该来源暂时没有可列出的资源")
+                                                           : t.notFoundText);
+                                  page.status->show();
+                              } else {
+                                  page.status->hide();
+                              }
+                              emit loadEnded(kind, true);
+                          });
 }

@@ -170,8 +170,9 @@ ResourcePageControls buildResourcePage(QWidget* page, const ResourcePageTexts& t
     c.add = actionButton(page, t.add, QStringLiteral("添加下载"), QRect(140, 464, 110, 36));
     c.repost = actionButton(page, t.repost, QStringLiteral("打开转载帖子"), QRect(260, 464, 130, 36));
     c.sourceButton = actionButton(page, t.sourceButton, QStringLiteral("切换来源"), QRect(400, 464, 110, 36));
-    c.sourceLabel = controls::label(page, t.sourceLabel, sourceText(live::sourceName(live::ResourceSource::Catalogue)),
-                                    QRect(520, 470, 304, 24));
+    c.sourceLabel =
+        controls::label(page, t.sourceLabel, sourceText(live::sourceName(live::ResourceSource::Catalogue)),
+                        QRect(520, 470, 304, 24));
     c.sourceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return c;
 }
@@ -233,7 +234,8 @@ CorePageControls buildCorePage(QWidget* page)
     setColumnWidths(c.list, {70, 330, 200});
     c.add = actionButton(page, names::CoreAdd, QStringLiteral("添加下载"), QRect(210, 464, 110, 36));
 
-    c.liveGroup = controls::label(page, names::LiveGroup, QStringLiteral("在线核心（官方接口）"), QRect(20, 12, 170, 24));
+    c.liveGroup = controls::label(page, names::LiveGroup, QStringLiteral("在线核心（官方接口）"),
+                                  QRect(20, 12, 170, 24));
     top = 40;
     for (const live::Family& family : live::families()) {
         PictureBox* box = controls::picture(page, family.pictureName, QRect(20, top, 170, 44), Qt::white);
@@ -243,9 +245,11 @@ CorePageControls buildCorePage(QWidget* page)
         c.liveFamilyButtons.append(button);
         top += 50;
     }
-    c.sourceButton = actionButton(page, names::CoreSourceButton, QStringLiteral("切换到在线核心"), QRect(330, 464, 150, 36));
+    c.sourceButton = actionButton(page, names::CoreSourceButton, QStringLiteral("切换到在线核心"),
+                                  QRect(330, 464, 150, 36));
     c.sourceLabel = controls::label(page, names::CoreSourceLabel,
-                                    sourceText(live::sourceName(live::ResourceSource::Catalogue)), QRect(490, 470, 334, 24));
+                                    sourceText(live::sourceName(live::ResourceSource::Catalogue)),
+                                    QRect(490, 470, 334, 24));
     c.sourceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     c.status = statusLabel(page, names::CoreStatus, LiveLoadingText, c.list->geometry());
     c.status->hide();

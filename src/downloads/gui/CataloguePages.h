@@ -120,7 +120,7 @@ struct CorePageControls {
     FlatButton* add = nullptr;
     // The live families, in the place of the families above while the live sources are shown.
     QLabel* liveGroup = nullptr;
-    QList<FlatButton*> liveFamilyButtons;  // in the order of live::families()
+    QList<FlatButton*> liveFamilyButtons; // in the order of live::families()
     QList<PictureBox*> liveFamilyPictures;
     FlatButton* sourceButton = nullptr;
     QLabel* sourceLabel = nullptr;

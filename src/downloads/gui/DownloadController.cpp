@@ -4,8 +4,8 @@
 #include "downloads/DownloadManager.h"
 #include "downloads/DownloadSettings.h"
 #include "downloads/ServerInstall.h"
-#include "downloads/gui/CatalogController.h"
 #include "downloads/WebRequests.h"
+#include "downloads/gui/CatalogController.h"
 #include "threads/BackgroundJob.h"
 #include "ui/MessageBoxes.h"
 #include "ui/widgets/Controls.h"
@@ -73,9 +73,8 @@ DownloadController::DownloadController(const downloadpage::Controls& page, Catal
     connect(m_page.toggleRecords, &FlatButton::clicked, this, &DownloadController::toggleDownloadRecords);
     connect(m_page.reinitialise, &FlatButton::clicked, this, &DownloadController::forceReinitialise);
     connect(m_page.install, &FlatButton::clicked, this, &DownloadController::installToServer);
-    connect(&m_manager, &DownloadManager::verificationFailed, this, [] {
-        boxes::showInfoBox(downloads::VerificationFailedText, Title, boxes::Error);
-    });
+    connect(&m_manager, &DownloadManager::verificationFailed, this,
+            [] { boxes::showInfoBox(downloads::VerificationFailedText, Title, boxes::Error); });
     // A download ready to install is selected when nothing else is, so "安装到服务器" takes it.
     connect(&m_manager, &DownloadManager::downloadReady, this, [this](int row) {
         if (!m_page.list->selectionModel()->hasSelection())
@@ -225,8 +224,8 @@ void DownloadController::installToServer()
     }
     const std::optional<DownloadManager::FinishedFile> file = m_manager.finishedFile(selected.first().row());
     if (!file || file->kind == CatalogKind::Languages) {
-        boxes::showInfoBox(QStringLiteral("只有下载完成（并校验通过）的核心、插件和模组才能安装到服务器"), Title,
-                           boxes::SelectFirst);
+        boxes::showInfoBox(QStringLiteral("只有下载完成（并校验通过）的核心、插件和模组才能安装到服务器"),
+                           Title, boxes::SelectFirst);
         return;
     }
     if (m_serverRunning()) {
@@ -254,12 +253,14 @@ void DownloadController::installToServer()
                                    Title, boxes::Success);
                 return;
             case serverinstall::Outcome::Duplicate:
-                boxes::showInfoBox(QStringLiteral("已有该") + thing + QStringLiteral(",请不要重复添加") + thing,
+                boxes::showInfoBox(QStringLiteral("已有该") + thing + QStringLiteral(",请不要重复添加") +
+                                       thing,
                                    Title, boxes::Error);
                 return;
             case serverinstall::Outcome::Failed:
-                boxes::showInfoBox(QStringLiteral("安装失败：无法把文件复制到服务器文件夹，请检查文件是否还在桌面"),
-                                   Title, boxes::Error);
+                boxes::showInfoBox(
+                    QStringLiteral("安装失败：无法把文件复制到服务器文件夹，请检查文件是否还在桌面"), Title,
+                    boxes::Error);
                 return;
             }
         });

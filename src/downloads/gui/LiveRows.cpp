@@ -18,14 +18,16 @@ QTreeWidgetItem* row(const QStringList& cells, const liveapis::LiveEntry& entry)
 
 } // namespace
 
-void fillResources(const cataloguepages::ResourcePageControls& page, const QList<liveapis::LiveEntry>& entries)
+void fillResources(const cataloguepages::ResourcePageControls& page,
+                   const QList<liveapis::LiveEntry>& entries)
 {
     page.shownList->clear();
     page.fullList->clear();
     QList<QTreeWidgetItem*> shown;
     QList<QTreeWidgetItem*> full;
     for (const liveapis::LiveEntry& entry : entries) {
-        const QStringList cells = {entry.name, entry.versions, entry.prerequisites, entry.address, entry.page};
+        const QStringList cells = {entry.name, entry.versions, entry.prerequisites, entry.address,
+                                   entry.page};
         full.append(row(cells, entry));
         shown.append(row(cells.mid(0, page.shownList->columnCount()), entry));
     }

@@ -16,7 +16,8 @@ struct Download {
 };
 
 // Replaces the rows of the mod or plugin page (full and shown list) with the entries.
-void fillResources(const cataloguepages::ResourcePageControls& page, const QList<liveapis::LiveEntry>& entries);
+void fillResources(const cataloguepages::ResourcePageControls& page,
+                   const QList<liveapis::LiveEntry>& entries);
 // Replaces the rows of the core list with the entries, their addresses in slots 1 to n of `urls`.
 // Returns how many were listed (the table ends at its last slot).
 int fillCores(QTreeWidget* list, catalog::UrlTable& urls, const QList<liveapis::LiveEntry>& entries);
