@@ -66,6 +66,8 @@ public:
 
     Engine::TaskHandle handle(int row) const { return m_tasks.value(row).handle; }
     QString text(int row, Column column) const;
+    // The row's last report was under 1 KB/s: the engine is still resolving the task ("解析中").
+    bool isParsing(int row) const { return row >= 0 && row < taskCount() && m_tasks[row].parsing; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -87,6 +89,7 @@ private:
         QString type;
         QString texts[ColumnCount];
         double fraction = -1.0; // no report yet
+        bool parsing = false;   // shown as "解析中" in the state column
         std::optional<LiveDownload> live;
         bool finished = false; // out of the engine, kept as a row
         bool verified = false;
@@ -122,7 +125,9 @@ QString rewriteCoreAddress(const QString& address, const QString& mirrorHost, co
 QString progressText(double fraction);
 // "1 KB/s" below 1 MiB/s, whole MB/s above.
 QString speedText(qint64 bytesPerSecond);
-// "解析中" while under 1 KB/s, else "下载中".
+// Under 1 KB/s: the engine is still resolving the task.
+bool isParsing(qint64 bytesPerSecond);
+// "解析中" while parsing, else "下载中".
 QString stateText(qint64 bytesPerSecond);
 inline const QString ParsingState = QStringLiteral("解析中");
 // A finished live download: being hashed, matched its checksum, or had no checksum to match.

@@ -1,10 +1,10 @@
 #include "downloads/LiveCatalog.h"
 
+#include "downloads/Logging.h"
 #include "downloads/WebRequests.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -16,8 +16,6 @@ using live::Listing;
 using liveapis::LiveEntry;
 
 namespace {
-
-Q_LOGGING_CATEGORY(liveLog, "velk.downloads.live", QtWarningMsg)
 
 const QString Unreadable = QStringLiteral("返回的数据无法识别，请稍后再试");
 
@@ -120,7 +118,7 @@ void LiveCatalog::request(const QString& address, std::function<void(const QByte
         address, live::MaxAnswerBytes,
         [this, address, ok = std::move(ok), fail = std::move(fail), retries](WebReply reply) {
             if (reply.status != 200)
-                qCInfo(liveLog) << "GET" << address << "status" << reply.status << "failed" << reply.failed;
+                qCInfo(webLog) << "GET" << address << "status" << reply.status << "failed" << reply.failed;
             if (reply.oversized) {
                 fail(QStringLiteral("返回的数据过大"));
             } else if (reply.failed) {

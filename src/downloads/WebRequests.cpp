@@ -1,5 +1,7 @@
 #include "downloads/WebRequests.h"
 
+#include "downloads/Logging.h"
+
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -68,7 +70,11 @@ void WebRequests::get(const QString& address, qint64 maxBytes, std::function<voi
                                  (error >= QNetworkReply::InternalServerError && error < 500);
         answer.failed =
             answer.oversized || answer.status == 0 || (error != QNetworkReply::NoError && !statusError);
-        if (!answer.failed)
+        if (answer.failed)
+            qCInfo(webLog) << "page not fetched:" << reply->url().toString()
+                           << (answer.oversized ? QStringLiteral("over the size bound")
+                                                : reply->errorString());
+        else
             answer.body = reply->readAll();
         done(std::move(answer));
     });
@@ -79,6 +85,8 @@ void WebRequests::head(const QString& address, std::function<void(int)> done)
     QNetworkReply* reply = send(address, true, HeadTimeoutMs, {});
     connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
         reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError)
+            qCInfo(webLog) << "address check:" << reply->url().toString() << reply->errorString();
         done(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
     });
 }
