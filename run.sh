@@ -17,8 +17,8 @@ install -m 0755 "$build_dir/bin/velk" "$demo/velk"
 cp "$build_dir/demo-server.jar" "$demo/panel/server/demo-server.jar"
 [ -f scripts/prepare-demo.sh ] && bash scripts/prepare-demo.sh "$demo"
 
-# The demo catalogue host fills the 资源下载 pages and serves small files to download; it ends with
-# this script.
+# The demo catalogue host fills the 资源下载 pages and serves small files to download; it also plays
+# the live sources (PaperMC, Purpur, Mojang, Fabric, Modrinth, Hangar). It ends with this script.
 catalogue_log="$demo/demo-catalogue.log"
 "$build_dir/bin/demo-catalogue" --port 0 >"$catalogue_log" 2>&1 &
 catalogue_pid=$!
@@ -36,11 +36,12 @@ fi
 echo "run: demo catalogue host on $catalogue_host"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    "$demo/velk" --catalogue-host "$catalogue_host"
+    "$demo/velk" --catalogue-host "$catalogue_host" --live-source-host "$catalogue_host"
     exit $?
 fi
 
 shot="$demo/screenshot.png"
 echo "run: no display found; starting the launcher on a virtual display"
-xvfb-run -a -s "-screen 0 1280x800x24" "$demo/velk" --catalogue-host "$catalogue_host" --screenshot "$shot"
+xvfb-run -a -s "-screen 0 1280x800x24" "$demo/velk" --catalogue-host "$catalogue_host" \
+    --live-source-host "$catalogue_host" --screenshot "$shot"
 echo "run: screenshot of the main window saved to $shot"

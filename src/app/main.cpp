@@ -62,8 +62,13 @@ int main(int argc, char* argv[])
         QStringLiteral("catalogue-host"),
         QStringLiteral("Fetch the resource catalogues from HOST[:PORT] instead of the configured host."),
         QStringLiteral("HOST[:PORT]"));
-    parser.addOptions(
-        {runDirOption, automationOption, screenshotOption, quitWhenShownOption, catalogueHostOption});
+    const QCommandLineOption liveSourceHostOption(
+        QStringLiteral("live-source-host"),
+        QStringLiteral("Ask every live source (PaperMC, Purpur, Mojang, Fabric, Modrinth, Hangar) at "
+                       "http://HOST[:PORT]/<source> instead of its configured address."),
+        QStringLiteral("HOST[:PORT]"));
+    parser.addOptions({runDirOption, automationOption, screenshotOption, quitWhenShownOption,
+                       catalogueHostOption, liveSourceHostOption});
 
     // A QApplication aborts where no display can be reached (a terminal over ssh, a package
     // check); printing the help or the version needs none, so they are answered without one.
@@ -92,6 +97,8 @@ int main(int argc, char* argv[])
         rundir::setOverride(parser.value(runDirOption));
     if (parser.isSet(catalogueHostOption))
         downloadsettings::setCatalogueHostOverride(parser.value(catalogueHostOption));
+    if (parser.isSet(liveSourceHostOption))
+        downloadsettings::setLiveSourceHostOverride(parser.value(liveSourceHostOption));
 
     // The automation socket is open before the start-up checks so a refusal box can be answered too.
     std::unique_ptr<AutomationServer> automation;

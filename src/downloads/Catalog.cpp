@@ -37,8 +37,7 @@ int minimumFields(CatalogKind kind)
 
 QByteArray pageTextFromBody(const QByteArray& body)
 {
-    const QString text = codepage::isValidUtf8(body) ? QString::fromUtf8(body) : codepage::fromGbk(body);
-    QByteArray gbk = codepage::toGbk(text);
+    QByteArray gbk = codepage::toGbk(QString::fromUtf8(body));
     const qsizetype nul = gbk.indexOf('\0');
     if (nul >= 0)
         gbk.truncate(nul);

@@ -21,9 +21,9 @@ int minimumFields(CatalogKind kind);
 // dropped as a failed fetch instead of being read into memory without bound.
 inline constexpr qint64 MaxPageBytes = 4 * 1024 * 1024;
 
-// The page body as the GBK text the parser splits: UTF-8 as published (a body that is not valid
-// UTF-8 is read as GBK, which is what an older host sends), characters GBK cannot hold become '?',
-// and the text ends at its first NUL.
+// The page body as the GBK text the parser splits: UTF-8 as published, each byte that is not valid
+// UTF-8 replaced where it stands (one stray byte never changes how the rest of the page reads),
+// characters GBK cannot hold become '?', and the text ends at its first NUL.
 QByteArray pageTextFromBody(const QByteArray& body);
 
 using CatalogEntry = QStringList;

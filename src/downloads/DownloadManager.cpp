@@ -2,7 +2,9 @@
 
 #include "console/ConsoleLine.h"
 #include "downloads/TaskRecords.h"
+#include "threads/BackgroundJob.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +100,26 @@ int removeUnfinishedFiles(const QString& saveFolder, const QString& fileName)
     return removed;
 }
 
+bool fileMatchesChecksum(const QString& path, const QString& algorithm, const QString& hex)
+{
+    static const QHash<QString, QCryptographicHash::Algorithm> algorithms = {
+        {QStringLiteral("sha256"), QCryptographicHash::Sha256},
+        {QStringLiteral("sha512"), QCryptographicHash::Sha512},
+        {QStringLiteral("sha1"), QCryptographicHash::Sha1},
+        {QStringLiteral("md5"), QCryptographicHash::Md5},
+    };
+    const auto found = algorithms.constFind(algorithm.toLower());
+    if (found == algorithms.constEnd() || hex.isEmpty())
+        return false;
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash hash(*found);
+    if (!hash.addData(&file))
+        return false;
+    return hash.result().toHex() == hex.toLower().toLatin1();
+}
+
 } // namespace downloads
 
 DownloadManager::DownloadManager(Engine& engine, const QString& saveFolder, QObject* parent)
@@ -106,7 +128,14 @@ DownloadManager::DownloadManager(Engine& engine, const QString& saveFolder, QObj
 {
 }
 
-bool DownloadManager::addTask(const QString& address, const QString& fileName, const QString& type)
+int DownloadManager::activeTaskCount() const
+{
+    return int(
+        std::count_if(m_tasks.begin(), m_tasks.end(), [](const Task& task) { return !task.finished; }));
+}
+
+bool DownloadManager::addTask(const QString& address, const QString& fileName, const QString& type,
+                              const std::optional<LiveDownload>& live)
 {
     taskrecords::TaskParamsInput input;
     input.address = address;
@@ -121,8 +150,10 @@ bool DownloadManager::addTask(const QString& address, const QString& fileName, c
     if (!handle)
         return false;
     Task task;
+    task.id = m_nextId++;
     task.handle = handle;
     task.type = type;
+    task.live = live;
     task.texts[FileName] = fileName;
     beginInsertRows({}, taskCount(), taskCount());
     m_tasks.append(task);
@@ -137,7 +168,7 @@ void DownloadManager::poll()
     const int count = taskCount();
     for (int row = 0; row < count && row < taskCount(); ++row) {
         Task& task = m_tasks[row];
-        if (m_engine.queryTaskInfoEx(task.handle, m_info) == 0)
+        if (task.finished || m_engine.queryTaskInfoEx(task.handle, m_info) == 0)
             continue;
         const taskrecords::TaskReport report = taskrecords::readTaskInfo(m_info);
         // The engine's name is the file's real name (it numbers a name that is taken); a task that
@@ -150,7 +181,10 @@ void DownloadManager::poll()
         if (report.stat == taskrecords::StatFinished) {
             emit recorded(downloads::recordLine(QDateTime::currentDateTime(),
                                                 named + QStringLiteral(" 已下载任务成功\r\n")));
-            removeTask(row);
+            if (task.live)
+                finishLive(row);
+            else
+                removeTask(row);
             return;
         }
         if (report.stat == taskrecords::StatEnded) {
@@ -168,6 +202,88 @@ void DownloadManager::poll()
         task.fraction = std::clamp(double(report.fraction), 0.0, 1.0);
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
     }
+}
+
+void DownloadManager::finishLive(int row)
+{
+    Task& task = m_tasks[row];
+    task.finished = true;
+    task.parsing = false;
+    task.handle = nullptr;
+    task.fraction = 1.0;
+    task.texts[Type] = task.type;
+    task.texts[Progress] = downloads::progressText(1.0);
+    task.texts[Speed].clear();
+    const QString path = QDir(m_saveFolder).filePath(task.texts[FileName]);
+    if (task.live->hex.isEmpty()) {
+        task.texts[State] = downloads::FinishedState;
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        emit downloadReady(row);
+        return;
+    }
+    task.texts[State] = downloads::VerifyingState;
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    // A core is tens of MiB: hashed off the window's thread.
+    const int id = task.id;
+    threads::runInBackground(
+        this,
+        [path, algorithm = task.live->algorithm, hex = task.live->hex] {
+            return downloads::fileMatchesChecksum(path, algorithm, hex);
+        },
+        [this, id](bool matches) { verified(id, matches); });
+}
+
+void DownloadManager::verified(int id, bool matches)
+{
+    const int row = rowOf(id);
+    if (row < 0)
+        return;
+    Task& task = m_tasks[row];
+    if (matches) {
+        task.verified = true;
+        task.texts[State] = downloads::VerifiedState;
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        emit downloadReady(row);
+        return;
+    }
+    // A file that is not what its source published is never left to be installed.
+    const QString fileName = task.texts[FileName];
+    const QString base = QFileInfo(fileName).fileName();
+    const QString path = QDir(m_saveFolder).filePath(base);
+    if (!base.isEmpty() && (QFileInfo(path).isFile() || QFileInfo(path).isSymLink()))
+        QFile::remove(path);
+    downloads::removeUnfinishedFiles(m_saveFolder, fileName);
+    emit recorded(downloads::recordLine(QDateTime::currentDateTime(),
+                                        QLatin1Char(' ') + task.type + QLatin1Char(' ') + fileName +
+                                            QStringLiteral(" 文件校验失败，已删除\r\n")));
+    removeTask(row);
+    emit verificationFailed(fileName);
+}
+
+int DownloadManager::rowOf(int id) const
+{
+    for (int row = 0; row < taskCount(); ++row)
+        if (m_tasks[row].id == id)
+            return row;
+    return -1;
+}
+
+std::optional<DownloadManager::FinishedFile> DownloadManager::finishedFile(int row) const
+{
+    if (row < 0 || row >= taskCount())
+        return std::nullopt;
+    const Task& task = m_tasks[row];
+    if (!task.finished || !task.live || task.texts[State] == downloads::VerifyingState)
+        return std::nullopt;
+    return FinishedFile{task.live->kind,
+                        QDir(m_saveFolder).filePath(QFileInfo(task.texts[FileName]).fileName()),
+                        task.verified};
+}
+
+void DownloadManager::removeFinished(int row)
+{
+    if (row >= 0 && row < taskCount() && m_tasks[row].finished)
+        removeTask(row);
 }
 
 void DownloadManager::removeTask(int row)

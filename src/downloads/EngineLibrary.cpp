@@ -12,6 +12,15 @@ QByteArray engineLibraryBytes()
     return resource.readAll();
 }
 
+bool engineLibraryMatches(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray carried = engineLibraryBytes();
+    return file.size() == carried.size() && file.readAll() == carried;
+}
+
 bool writeEngineLibrary(const QString& path)
 {
     const QByteArray bytes = engineLibraryBytes();

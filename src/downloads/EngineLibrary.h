@@ -12,3 +12,6 @@ QByteArray engineLibraryBytes();
 // Writes the library to `path` atomically; a file that already holds these bytes is left alone.
 // False when the bytes are missing or the write failed (the old file is then untouched).
 bool writeEngineLibrary(const QString& path);
+
+// True when the file at `path` holds exactly the carried library's bytes.
+bool engineLibraryMatches(const QString& path);

@@ -64,8 +64,10 @@ private slots:
         QTest::newRow("ends at NUL") << QByteArray("h|a,b\0|c,d", 10) << QByteArray("h|a,b");
         QTest::newRow("NUL first is empty") << QByteArray("\0h|a", 4) << QByteArray();
         QTest::newRow("not in gbk becomes ?") << QStringLiteral("h|한,a").toUtf8() << QByteArray("h|?,a");
-        QTest::newRow("gbk body read as gbk")
-            << codepage::toGbk(QStringLiteral("h|插件,a")) << codepage::toGbk(QStringLiteral("h|插件,a"));
+        // One stray byte in a comment: replaced where it stands, the Chinese names around it intact.
+        QTest::newRow("stray byte replaced in place")
+            << QByteArray("<!-- \xff -->h|") + QStringLiteral("插件,a|模组,b").toUtf8()
+            << codepage::toGbk(QStringLiteral("<!-- ? -->h|插件,a|模组,b"));
     }
     void pageText()
     {

@@ -6,6 +6,7 @@
 // Prints "demo-catalogue listening on 127.0.0.1:PORT" once it accepts connections.
 
 #include "DemoFiles.h"
+#include "LiveApiFake.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -34,8 +35,14 @@ QByteArray statusLine(int code)
         return "HTTP/1.1 206 Partial Content\r\n";
     case 400:
         return "HTTP/1.1 400 Bad Request\r\n";
+    case 403:
+        return "HTTP/1.1 403 Forbidden\r\n";
     case 404:
         return "HTTP/1.1 404 Not Found\r\n";
+    case 429:
+        return "HTTP/1.1 429 Too Many Requests\r\n";
+    case 503:
+        return "HTTP/1.1 503 Service Unavailable\r\n";
     case 405:
         return "HTTP/1.1 405 Method Not Allowed\r\n";
     default:
@@ -81,14 +88,27 @@ private:
         const QString path =
             QString::fromUtf8(QByteArray::fromPercentEncoding(request[1].split('?').first()));
         QByteArray range;
-        for (const QByteArray& line : lines.mid(1))
+        QByteArray userAgent;
+        for (const QByteArray& line : lines.mid(1)) {
             if (line.toLower().startsWith("range:"))
                 range = line.mid(6).trimmed();
+            else if (line.toLower().startsWith("user-agent:"))
+                userAgent = line.mid(11).trimmed();
+        }
         if (method != "GET" && method != "HEAD") {
             answer(405, {}, {}, false);
             return;
         }
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+        if (const std::optional<liveapifake::Answer> live =
+                liveapifake::answer(request[1], userAgent, base)) {
+            if (live->file)
+                serve(live->body, path, range, method == "HEAD", false);
+            else
+                answer(live->status, live->contentType, method == "HEAD" ? QByteArray() : live->body, false,
+                       live->body.size(), live->extraHeaders);
+            return;
+        }
         const std::optional<QByteArray> body = demofiles::content(path, base);
         if (!body) {
             answer(404, "text/plain", method == "HEAD" ? QByteArray() : QByteArray("not found\n"), false,

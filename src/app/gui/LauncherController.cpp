@@ -11,6 +11,7 @@
 #include "server/ServerRuntime.h"
 #include "server/gui/ConsoleFeature.h"
 #include "server/gui/ConsolePresenter.h"
+#include "server/gui/LaunchSettingsController.h"
 #include "server/gui/LaunchSettingsFeature.h"
 #include "settings/Settings.h"
 #include "tasks/gui/TasksFeature.h"
@@ -90,6 +91,21 @@ LauncherController::LauncherController()
                                  {settings.chatNameCaption, settings.chatName, settings.defaultChatName}});
             console->presenter()->setChatBox(players->chatBox());
         }
+    }
+
+    // A download installed into the server shows in the list of its folder at once.
+    if (auto* downloads = feature<DownloadsFeature>()) {
+        connect(downloads, &DownloadsFeature::installedToServer, this, [this](catalog::CatalogKind kind) {
+            if (kind == catalog::CatalogKind::Cores) {
+                if (auto* launch = feature<LaunchSettingsFeature>())
+                    launch->controller()->refreshCoreList();
+            } else if (auto* extensions = feature<ExtensionsFeature>()) {
+                if (kind == catalog::CatalogKind::Plugins)
+                    extensions->refreshPluginList();
+                else
+                    extensions->refreshModList();
+            }
+        });
     }
 
     m_housekeepingTimer = new QTimer(m_window);

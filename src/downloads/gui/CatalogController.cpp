@@ -1,7 +1,8 @@
 #include "downloads/gui/CatalogController.h"
 
 #include "downloads/DownloadSettings.h"
-#include "downloads/gui/WebRequests.h"
+#include "downloads/WebRequests.h"
+#include "downloads/gui/LiveRows.h"
 #include "platform/Shell.h"
 #include "threads/BackgroundJob.h"
 #include "ui/MessageBoxes.h"
@@ -45,11 +46,26 @@ CatalogController::CatalogController(const cataloguepages::ResourcePageControls&
                                      const cataloguepages::LanguagePageControls& languages,
                                      const cataloguepages::CorePageControls& cores, QObject* parent)
     : QObject(parent), m_mods(mods), m_plugins(plugins), m_languages(languages), m_cores(cores),
-      m_web(new WebRequests(this)),
+      m_web(new WebRequests(this)), m_live(new LiveCatalog(this)),
       m_openAddress([](const QString& address) { shell::openWithDefaultProgram(address); })
 {
+    // A user without a catalogue host has nothing else that lists anything.
+    if (!downloadsettings::catalogueHostConfigured()) {
+        m_modSource = live::ResourceSource::Modrinth;
+        m_pluginSource = live::ResourceSource::Modrinth;
+        m_liveCores = true;
+    }
     connectResourcePage(m_mods);
     connectResourcePage(m_plugins);
+    showResourceSource(CatalogKind::Mods);
+    showResourceSource(CatalogKind::Plugins);
+    showCoreSource();
+    for (int i = 0; i < m_cores.liveFamilyButtons.size(); ++i) {
+        const QString key = live::families().at(i).key;
+        connect(m_cores.liveFamilyButtons[i], &FlatButton::clicked, this,
+                [this, key] { selectLiveFamily(key); });
+    }
+    connect(m_cores.sourceButton, &FlatButton::clicked, this, [this] { switchSource(CatalogKind::Cores); });
     connect(m_languages.refresh, &FlatButton::clicked, this, [this] { loadCatalog(CatalogKind::Languages); });
     for (int i = 0; i < m_cores.familyButtons.size(); ++i) {
         const QString key = catalog::coreFamilies().at(i).key;
@@ -64,6 +80,7 @@ void CatalogController::connectResourcePage(const cataloguepages::ResourcePageCo
     connect(page.search, &FlatButton::clicked, this, [this, kind] { searchCatalog(kind); });
     connect(page.searchBox, &QLineEdit::returnPressed, this, [this, kind] { searchCatalog(kind); });
     connect(page.repost, &FlatButton::clicked, this, [this, kind] { openRepostPage(kind); });
+    connect(page.sourceButton, &FlatButton::clicked, this, [this, kind] { switchSource(kind); });
     page.searchBox->installEventFilter(this);
 }
 
@@ -92,9 +109,15 @@ void CatalogController::fetch(CatalogKind kind, const QString& path,
     const int generation = ++m_generation[int(kind)];
     const auto current = [this, kind, generation] { return generation == m_generation[int(kind)]; };
     m_web->get(downloadsettings::catalogueAddress(path), catalog::MaxPageBytes,
-               [this, kind, current, fill = std::move(fill)](QByteArray body) {
+               [this, kind, current, fill = std::move(fill)](WebReply reply) {
                    if (!current())
                        return;
+                   if (reply.oversized) {
+                       tellOversized(kind);
+                       emit loadEnded(kind, false);
+                       return;
+                   }
+                   QByteArray body = std::move(reply.body);
                    threads::runInBackground(
                        this,
                        [body = std::move(body)] {
@@ -117,10 +140,46 @@ void CatalogController::fetch(CatalogKind kind, const QString& path,
                });
 }
 
+void CatalogController::tellOversized(CatalogKind kind)
+{
+    const QString text = QStringLiteral("目录页面超过 4 MiB，无法读取，请稍后再试或联系目录主机");
+    switch (kind) {
+    case CatalogKind::Mods:
+    case CatalogKind::Plugins: {
+        const cataloguepages::ResourcePageControls& page = resourcePage(kind);
+        page.status->setText(text);
+        boxes::showInfoBox(text, page.texts->messageTitle, boxes::Error);
+        return;
+    }
+    case CatalogKind::Languages:
+        m_languages.status->setText(text);
+        boxes::showInfoBox(text, QStringLiteral("资源下载-语言文件"), boxes::Error);
+        return;
+    case CatalogKind::Cores:
+        boxes::showInfoBox(text, QStringLiteral("资源下载-核心资源"), boxes::Error);
+        return;
+    }
+}
+
+void CatalogController::tellCut(CatalogKind kind)
+{
+    boxes::showInfoBox(QStringLiteral("目录超过 %1 条，只列出了前 %1 条").arg(catalog::UrlTable::Slots),
+                       kind == CatalogKind::Cores ? QStringLiteral("资源下载-核心资源")
+                                                  : QStringLiteral("资源下载-语言文件"),
+                       boxes::Error);
+}
+
 void CatalogController::loadCatalog(CatalogKind kind)
 {
     if (kind == CatalogKind::Cores) {
-        loadCores(m_selectedFamily);
+        if (m_liveCores)
+            loadLiveCores(m_liveFamily, true);
+        else
+            loadCores(m_selectedFamily);
+        return;
+    }
+    if (kind != CatalogKind::Languages && resourceSource(kind) != live::ResourceSource::Catalogue) {
+        loadLiveResources(kind, {}, true);
         return;
     }
     if (kind == CatalogKind::Languages) {
@@ -175,6 +234,7 @@ void CatalogController::fillLanguages(const QList<CatalogEntry>& entries)
     m_languages.list->clear();
     QList<QTreeWidgetItem*> rows;
     bool malformed = false;
+    bool cut = false;
     int number = 0;
     for (const CatalogEntry& entry : entries) {
         if (entry.size() < catalog::minimumFields(CatalogKind::Languages)) {
@@ -182,8 +242,10 @@ void CatalogController::fillLanguages(const QList<CatalogEntry>& entries)
             break;
         }
         // Past the table's last slot an entry could not be downloaded: the list ends there.
-        if (!m_languageUrls.set(number + 1, entry[5]))
+        if (!m_languageUrls.set(number + 1, entry[5])) {
+            cut = true;
             break;
+        }
         ++number;
         rows.append(row(QStringList{QString::number(number)} + entry.mid(0, 5)));
         m_languages.status->hide();
@@ -196,6 +258,8 @@ void CatalogController::fillLanguages(const QList<CatalogEntry>& entries)
         return;
     }
     m_languages.list->show();
+    if (cut)
+        tellCut(CatalogKind::Languages);
     emit loadEnded(CatalogKind::Languages, true);
 }
 
@@ -208,16 +272,20 @@ void CatalogController::loadCores(const QString& familyKey)
 void CatalogController::fillCores(const QString& familyKey, const QList<CatalogEntry>& entries)
 {
     m_cores.list->clear();
+    m_cores.status->hide();
     QList<QTreeWidgetItem*> rows;
     bool malformed = false;
+    bool cut = false;
     int number = 0;
     for (const CatalogEntry& entry : entries) {
         if (entry.size() < catalog::minimumFields(CatalogKind::Cores)) {
             malformed = true;
             break;
         }
-        if (!m_coreUrls.set(number + 1, entry[2]))
+        if (!m_coreUrls.set(number + 1, entry[2])) {
+            cut = true;
             break;
+        }
         ++number;
         rows.append(row({QString::number(number), entry[0], entry[1]}));
     }
@@ -226,6 +294,8 @@ void CatalogController::fillCores(const QString& familyKey, const QList<CatalogE
         boxes::showInfoBox(QStringLiteral("错误！获取 （") + familyKey +
                                QStringLiteral(" ）核心资源失败，请再次尝试"),
                            QStringLiteral("资源下载-核心资源"), boxes::Error);
+    else if (cut)
+        tellCut(CatalogKind::Cores);
     emit loadEnded(CatalogKind::Cores, true);
 }
 
@@ -263,6 +333,10 @@ void CatalogController::searchCatalog(CatalogKind kind)
     }
     if (text == t.placeholder) {
         page.searchBox->clear();
+        return;
+    }
+    if (resourceSource(kind) != live::ResourceSource::Catalogue) {
+        loadLiveResources(kind, text, true);
         return;
     }
     page.shownList->show();
@@ -303,6 +377,11 @@ std::optional<CatalogController::SelectedEntry> CatalogController::entryForDownl
             for (int column = 0; column < 5; ++column)
                 found.fields.append(entry->text(column));
             found.address = found.fields[3];
+            if (const auto download = liverows::downloadOf(entry)) {
+                found.live = true;
+                found.fileName = download->fileName;
+                found.checksum = download->checksum;
+            }
             return found;
         }
         return std::nullopt;
@@ -314,6 +393,11 @@ std::optional<CatalogController::SelectedEntry> CatalogController::entryForDownl
     SelectedEntry found;
     found.number = selected->text(0).toInt();
     found.address = (languages ? m_languageUrls : m_coreUrls).at(found.number);
+    if (const auto download = liverows::downloadOf(selected)) {
+        found.live = true;
+        found.fileName = download->fileName;
+        found.checksum = download->checksum;
+    }
     return found;
 }
 
@@ -336,4 +420,149 @@ void CatalogController::openRepostPage(CatalogKind kind)
         return;
     }
     m_openAddress(address);
+}
+
+live::ResourceSource CatalogController::resourceSource(CatalogKind kind) const
+{
+    if (kind == CatalogKind::Mods)
+        return m_modSource;
+    if (kind == CatalogKind::Plugins)
+        return m_pluginSource;
+    return live::ResourceSource::Catalogue;
+}
+
+void CatalogController::loadStartupCores()
+{
+    if (m_liveCores)
+        loadLiveCores(m_liveFamily, false);
+    else
+        loadCores(m_selectedFamily);
+}
+
+void CatalogController::switchSource(CatalogKind kind)
+{
+    if (kind == CatalogKind::Cores) {
+        m_liveCores = !m_liveCores;
+        showCoreSource();
+        loadCatalog(CatalogKind::Cores);
+        return;
+    }
+    if (kind != CatalogKind::Mods && kind != CatalogKind::Plugins)
+        return;
+    const QList<live::ResourceSource> sources = live::sourcesFor(kind);
+    live::ResourceSource& source = kind == CatalogKind::Mods ? m_modSource : m_pluginSource;
+    source = sources.at((sources.indexOf(source) + 1) % sources.size());
+    showResourceSource(kind);
+    const cataloguepages::ResourcePageControls& page = resourcePage(kind);
+    // The rows of the other source must not be downloaded as if they were this one's.
+    ++m_generation[int(kind)];
+    page.fullList->clear();
+    page.shownList->clear();
+    loadCatalog(kind);
+}
+
+void CatalogController::showResourceSource(CatalogKind kind)
+{
+    const cataloguepages::ResourcePageControls& page = resourcePage(kind);
+    page.sourceLabel->setText(cataloguepages::sourceText(live::sourceName(resourceSource(kind))));
+}
+
+void CatalogController::showCoreSource()
+{
+    const bool live = m_liveCores;
+    m_cores.pluginGroup->setVisible(!live);
+    m_cores.modGroup->setVisible(!live);
+    for (PictureBox* box : m_cores.familyPictures)
+        box->setVisible(!live);
+    m_cores.liveGroup->setVisible(live);
+    for (PictureBox* box : m_cores.liveFamilyPictures)
+        box->setVisible(live);
+    m_cores.sourceButton->setText(live ? QStringLiteral("切换到目录主机") : QStringLiteral("切换到在线核心"));
+    const live::Family* family = live::familyByKey(m_liveFamily);
+    m_cores.sourceLabel->setText(
+        cataloguepages::sourceText(live && family ? downloadsettings::liveApiName(family->api)
+                                                  : live::sourceName(live::ResourceSource::Catalogue)));
+    m_cores.status->hide();
+    if (live && family) {
+        m_cores.description->setText(family->description);
+    } else if (m_cores.description->text() != cataloguepages::CoreHintText) {
+        if (const catalog::CoreFamily* partFamily = catalog::familyByKey(m_selectedFamily))
+            m_cores.description->setText(partFamily->description);
+    }
+}
+
+void CatalogController::selectLiveFamily(const QString& familyKey)
+{
+    const live::Family* family = live::familyByKey(familyKey);
+    if (!family || familyKey == m_liveFamily)
+        return;
+    const QList<live::Family>& families = live::families();
+    for (int i = 0; i < families.size(); ++i) {
+        const QColor colour = families[i].key == familyKey ? Selected : Unselected;
+        m_cores.liveFamilyButtons[i]->setBackgroundColor(colour);
+        m_cores.liveFamilyPictures[i]->setBackgroundColor(colour);
+    }
+    m_liveFamily = familyKey;
+    showCoreSource();
+    loadLiveCores(familyKey, true);
+}
+
+void CatalogController::loadLiveCores(const QString& familyKey, bool tell)
+{
+    const int generation = ++m_generation[int(CatalogKind::Cores)];
+    m_cores.status->setText(cataloguepages::LiveLoadingText);
+    m_cores.status->show();
+    m_cores.status->raise();
+    m_live->listCores(familyKey, [this, generation, tell](const live::Listing& listing) {
+        if (generation != m_generation[int(CatalogKind::Cores)])
+            return;
+        if (!listing.error.isEmpty()) {
+            // The rows of another family must not stay under this family's name.
+            m_cores.list->clear();
+            m_cores.status->setText(listing.error);
+            if (tell)
+                boxes::showInfoBox(listing.error, QStringLiteral("资源下载-核心资源"), boxes::Error);
+            emit loadEnded(CatalogKind::Cores, false);
+            return;
+        }
+        liverows::fillCores(m_cores.list, m_coreUrls, listing.entries);
+        if (listing.entries.isEmpty())
+            m_cores.status->setText(QStringLiteral("该来源暂时没有可下载的核心"));
+        else
+            m_cores.status->hide();
+        emit loadEnded(CatalogKind::Cores, true);
+    });
+}
+
+void CatalogController::loadLiveResources(CatalogKind kind, const QString& query, bool tell)
+{
+    const cataloguepages::ResourcePageControls& page = resourcePage(kind);
+    const int generation = ++m_generation[int(kind)];
+    page.status->setText(cataloguepages::LiveLoadingText);
+    page.status->show();
+    page.shownList->hide();
+    m_live->listResources(kind, resourceSource(kind), query,
+                          [this, kind, generation, query, tell, &page](const live::Listing& listing) {
+                              if (generation != m_generation[int(kind)])
+                                  return;
+                              const cataloguepages::ResourcePageTexts& t = *page.texts;
+                              if (!listing.error.isEmpty()) {
+                                  page.status->setText(listing.error);
+                                  if (tell)
+                                      boxes::showInfoBox(listing.error, t.messageTitle, boxes::Error);
+                                  emit loadEnded(kind, false);
+                                  return;
+                              }
+                              liverows::fillResources(page, listing.entries);
+                              page.shownList->show();
+                              if (listing.entries.isEmpty()) {
+                                  page.status->setText(query.isEmpty()
+                                                           ? QStringLiteral("该来源暂时没有可列出的资源")
+                                                           : t.notFoundText);
+                                  page.status->show();
+                              } else {
+                                  page.status->hide();
+                              }
+                              emit loadEnded(kind, true);
+                          });
 }

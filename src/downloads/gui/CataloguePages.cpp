@@ -1,5 +1,6 @@
 #include "downloads/gui/CataloguePages.h"
 
+#include "downloads/LiveCatalog.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FlatButton.h"
 #include "ui/widgets/FrameBox.h"
@@ -92,6 +93,8 @@ ResourcePageTexts resourceTexts(bool mods)
     t.refresh = mods ? QStringLiteral("超级按钮77") : QStringLiteral("超级按钮59");
     t.add = mods ? QStringLiteral("超级按钮78") : QStringLiteral("超级按钮60");
     t.repost = mods ? QStringLiteral("超级按钮82") : QStringLiteral("超级按钮81");
+    t.sourceButton = thing + QStringLiteral("来源按钮");
+    t.sourceLabel = thing + QStringLiteral("来源标签");
     t.shownListHasAddresses = mods;
     t.messageTitle = QStringLiteral("资源下载-") + thing + QStringLiteral("资源");
     t.malformedText = QStringLiteral("错误！获取（") + thing + QStringLiteral("资源）失败，请再次尝试");
@@ -107,6 +110,11 @@ ResourcePageTexts resourceTexts(bool mods)
 }
 
 } // namespace
+
+QString sourceText(const QString& sourceName)
+{
+    return QStringLiteral("当前来源：") + sourceName;
+}
 
 const ResourcePageTexts& modTexts()
 {
@@ -152,6 +160,11 @@ ResourcePageControls buildResourcePage(QWidget* page, const ResourcePageTexts& t
     c.refresh = actionButton(page, t.refresh, QStringLiteral("刷新列表"), QRect(20, 464, 110, 36));
     c.add = actionButton(page, t.add, QStringLiteral("添加下载"), QRect(140, 464, 110, 36));
     c.repost = actionButton(page, t.repost, QStringLiteral("打开转载帖子"), QRect(260, 464, 130, 36));
+    c.sourceButton = actionButton(page, t.sourceButton, QStringLiteral("切换来源"), QRect(400, 464, 110, 36));
+    c.sourceLabel =
+        controls::label(page, t.sourceLabel, sourceText(live::sourceName(live::ResourceSource::Catalogue)),
+                        QRect(520, 470, 304, 24));
+    c.sourceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return c;
 }
 
@@ -211,6 +224,26 @@ CorePageControls buildCorePage(QWidget* page)
                   QRect(210, 86, 614, 366));
     controls::alignColumnsToHeader(c.list, c.header);
     c.add = actionButton(page, names::CoreAdd, QStringLiteral("添加下载"), QRect(210, 464, 110, 36));
+
+    c.liveGroup = controls::label(page, names::LiveGroup, QStringLiteral("在线核心（官方接口）"),
+                                  QRect(20, 12, 170, 24));
+    top = 40;
+    for (const live::Family& family : live::families()) {
+        PictureBox* box = controls::picture(page, family.pictureName, QRect(20, top, 170, 44), Qt::white);
+        FlatButton* button = controls::button(box, family.key, family.caption, QRect(4, 4, 162, 36));
+        button->setBackgroundColor(Qt::white);
+        c.liveFamilyPictures.append(box);
+        c.liveFamilyButtons.append(button);
+        top += 50;
+    }
+    c.sourceButton = actionButton(page, names::CoreSourceButton, QStringLiteral("切换到在线核心"),
+                                  QRect(330, 464, 150, 36));
+    c.sourceLabel = controls::label(page, names::CoreSourceLabel,
+                                    sourceText(live::sourceName(live::ResourceSource::Catalogue)),
+                                    QRect(490, 470, 334, 24));
+    c.sourceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    c.status = statusLabel(page, names::CoreStatus, LiveLoadingText, c.list->geometry());
+    c.status->hide();
     return c;
 }
 

@@ -27,6 +27,7 @@ struct ResourcePageTexts {
     QString status, statusText;           // 标签56 / 标签55 with its window-record text
     QString searchFrame, searchBox;       // 外形框19 编辑框15 / 外形框18 编辑框14
     QString search, refresh, add, repost; // the four buttons
+    QString sourceButton, sourceLabel;    // which source the page lists, and the switch
     QString nameColumn, prerequisiteColumn;
     bool shownListHasAddresses; // the shown mod list keeps the two addresses at zero width
     // Messages
@@ -58,6 +59,8 @@ struct ResourcePageControls {
     FlatButton* refresh = nullptr;
     FlatButton* add = nullptr;
     FlatButton* repost = nullptr;
+    FlatButton* sourceButton = nullptr;
+    QLabel* sourceLabel = nullptr;
 };
 ResourcePageControls buildResourcePage(QWidget* page, const ResourcePageTexts& texts);
 
@@ -76,11 +79,19 @@ inline const QString CoreDescription = QStringLiteral("标签2");
 inline const QString CoreHeader = QStringLiteral("标签59");
 inline const QString CoreList = QStringLiteral("核心资源列表框");
 inline const QString CoreAdd = QStringLiteral("超级按钮61");
+inline const QString LiveGroup = QStringLiteral("在线核心标签");
+inline const QString CoreSourceButton = QStringLiteral("核心来源按钮");
+inline const QString CoreSourceLabel = QStringLiteral("核心来源标签");
+inline const QString CoreStatus = QStringLiteral("核心状态标签");
 } // namespace names
 
 inline const QString LanguageLoadingText =
     QStringLiteral("正在获取 API 网站的插件数据.....请等待，这个过程中不会发生卡顿");
 inline const QString CoreHintText = QStringLiteral("核心提示");
+// The waiting text of a live list.
+inline const QString LiveLoadingText = QStringLiteral("正在获取列表....请等待");
+// "当前来源：Modrinth".
+QString sourceText(const QString& sourceName);
 
 struct LanguagePageControls {
     QLabel* title = nullptr;
@@ -102,6 +113,13 @@ struct CorePageControls {
     QLabel* header = nullptr;
     QTreeWidget* list = nullptr;
     FlatButton* add = nullptr;
+    // The live families, in the place of the families above while the live sources are shown.
+    QLabel* liveGroup = nullptr;
+    QList<FlatButton*> liveFamilyButtons; // in the order of live::families()
+    QList<PictureBox*> liveFamilyPictures;
+    FlatButton* sourceButton = nullptr;
+    QLabel* sourceLabel = nullptr;
+    QLabel* status = nullptr; // covers the list while a live list loads or could not be fetched
 };
 CorePageControls buildCorePage(QWidget* page);
 

@@ -3,8 +3,9 @@
 #include "downloads/DownloadEngine.h"
 #include "downloads/DownloadManager.h"
 #include "downloads/DownloadSettings.h"
+#include "downloads/ServerInstall.h"
+#include "downloads/WebRequests.h"
 #include "downloads/gui/CatalogController.h"
-#include "downloads/gui/WebRequests.h"
 #include "threads/BackgroundJob.h"
 #include "ui/MessageBoxes.h"
 #include "ui/widgets/Controls.h"
@@ -12,6 +13,7 @@
 #include "ui/widgets/HeaderColumns.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -69,6 +71,14 @@ DownloadController::DownloadController(const downloadpage::Controls& page, Catal
     connect(m_page.remove, &FlatButton::clicked, this, &DownloadController::deleteDownload);
     connect(m_page.toggleRecords, &FlatButton::clicked, this, &DownloadController::toggleDownloadRecords);
     connect(m_page.reinitialise, &FlatButton::clicked, this, &DownloadController::forceReinitialise);
+    connect(m_page.install, &FlatButton::clicked, this, &DownloadController::installToServer);
+    connect(&m_manager, &DownloadManager::verificationFailed, this,
+            [] { boxes::showInfoBox(downloads::VerificationFailedText, Title, boxes::Error); });
+    // A download ready to install is selected when nothing else is, so "安装到服务器" takes it.
+    connect(&m_manager, &DownloadManager::downloadReady, this, [this](int row) {
+        if (!m_page.list->selectionModel()->hasSelection())
+            m_page.list->setCurrentIndex(m_manager.index(row, 0));
+    });
 }
 
 // The delete workers are children of this object; destroying it waits for them, before the engine
@@ -78,7 +88,7 @@ DownloadController::~DownloadController() = default;
 void DownloadController::addDownload(CatalogKind kind)
 {
     const PageTexts texts = pageTexts(kind);
-    if (m_manager.taskCount() + m_pendingChecks >= DownloadManager::MaxTasks) {
+    if (m_manager.activeTaskCount() + m_pendingChecks >= DownloadManager::MaxTasks) {
         boxes::showInfoBox(texts.fullText, Title, boxes::Error);
         return;
     }
@@ -87,45 +97,50 @@ void DownloadController::addDownload(CatalogKind kind)
         boxes::showInfoBox(texts.noSelectionText, texts.noSelectionTitle, boxes::SelectFirst);
         return;
     }
+    // A live source's address is its maker's own; only the catalogue's core addresses go to the CDN.
     const QString address =
-        kind == CatalogKind::Cores
+        kind == CatalogKind::Cores && !entry->live
             ? downloads::rewriteCoreAddress(entry->address, downloadsettings::coreMirrorHost(),
                                             downloadsettings::cdnHost())
             : entry->address;
-    const QString fileName = downloads::fileNameFor(address, kind);
+    const QString fileName = entry->live ? entry->fileName : downloads::fileNameFor(address, kind);
+    std::optional<DownloadManager::LiveDownload> live;
+    if (entry->live)
+        live = DownloadManager::LiveDownload{kind, entry->checksum.algorithm, entry->checksum.hex};
     // The address comes from the catalogue host: only a web address is handed to the engine.
     if (!catalog::isWebAddress(address)) {
         boxes::showInfoBox(FailedText, texts.messageTitle, boxes::Error);
         return;
     }
     if (kind == CatalogKind::Cores) {
-        create(kind, address, fileName);
+        create(kind, address, fileName, live);
         return;
     }
     ++m_pendingChecks;
-    m_web->head(address, [this, kind, address, fileName, texts](int status) {
+    m_web->head(address, [this, kind, address, fileName, texts, live](int status) {
         --m_pendingChecks;
         if (status != 200) {
             boxes::showInfoBox(FailedText, texts.messageTitle, boxes::Error);
             return;
         }
-        create(kind, address, fileName);
+        create(kind, address, fileName, live);
     });
 }
 
-void DownloadController::create(CatalogKind kind, const QString& address, const QString& fileName)
+void DownloadController::create(CatalogKind kind, const QString& address, const QString& fileName,
+                                const std::optional<DownloadManager::LiveDownload>& live)
 {
     const PageTexts texts = pageTexts(kind);
     // Two tasks of one name would share the engine's unfinished files, and removing one task's
     // files would remove the other's.
     for (int row = 0; row < m_manager.taskCount(); ++row) {
-        if (m_manager.text(row, DownloadManager::FileName) == fileName) {
+        if (!m_manager.isFinished(row) && m_manager.text(row, DownloadManager::FileName) == fileName) {
             boxes::showInfoBox(QStringLiteral("该文件正在下载中，请勿重复添加"), texts.messageTitle,
                                boxes::SelectFirst);
             return;
         }
     }
-    if (!m_manager.addTask(address, fileName, downloads::downloadType(kind))) {
+    if (!m_manager.addTask(address, fileName, downloads::downloadType(kind), live)) {
         boxes::showInfoBox(QStringLiteral("下载引擎未能创建下载任务，请点击“强制初始化”后重试"),
                            texts.messageTitle, boxes::Error);
         return;
@@ -143,6 +158,11 @@ void DownloadController::deleteDownload()
         return;
     }
     const int row = selected.first().row();
+    // A finished download has left the engine: only its row goes, its file stays on the desktop.
+    if (m_manager.isFinished(row)) {
+        m_manager.removeFinished(row);
+        return;
+    }
     if (m_manager.isParsing(row)) {
         boxes::showInfoBox(QStringLiteral("解析中的任务无法删除"), Title, boxes::SelectFirst);
         return;
@@ -196,13 +216,65 @@ void DownloadController::forceReinitialise()
             break;
     appendRecord(
         downloads::recordLine(QDateTime::currentDateTime(), QStringLiteral(" 已执行强制初始化命令\r\n")));
+    m_repairEngine();
     m_engine.init();
     // A task that receives nothing shows "解析中", which the delete button refuses: the forced
     // re-initialisation is the way out of it, so it ends such tasks; the rest carry on.
     for (int row = 0; row < m_manager.taskCount(); ++row) {
-        if (m_manager.text(row, DownloadManager::State) == downloads::ParsingState)
+        if (m_manager.isParsing(row))
             stopAndDelete(row);
     }
+}
+
+void DownloadController::installToServer()
+{
+    const QModelIndexList selected = m_page.list->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        boxes::showInfoBox(QStringLiteral("请选择一个下载任务"), Title, boxes::SelectFirst);
+        return;
+    }
+    const std::optional<DownloadManager::FinishedFile> file = m_manager.finishedFile(selected.first().row());
+    if (!file || file->kind == CatalogKind::Languages) {
+        boxes::showInfoBox(QStringLiteral("只有下载完成（并校验通过）的核心、插件和模组才能安装到服务器"),
+                           Title, boxes::SelectFirst);
+        return;
+    }
+    if (m_serverRunning()) {
+        boxes::showInfoBox(QStringLiteral("服务器正在运行，请先关闭再进行操作"), Title, boxes::Error);
+        return;
+    }
+    if (m_installing)
+        return;
+    m_installing = true;
+    const CatalogKind kind = file->kind;
+    const QString path = file->path;
+    threads::runInBackground(
+        this, [path, kind] { return serverinstall::install(path, kind); },
+        [this, kind, path](serverinstall::Outcome outcome) {
+            m_installing = false;
+            const QString name = QFileInfo(path).fileName();
+            const QString thing = kind == CatalogKind::Plugins ? QStringLiteral("插件")
+                                  : kind == CatalogKind::Mods  ? QStringLiteral("模组")
+                                                               : QStringLiteral("核心");
+            switch (outcome) {
+            case serverinstall::Outcome::Installed:
+                emit installedToServer(kind);
+                boxes::showInfoBox(QStringLiteral("已将") + thing + QStringLiteral(" ") + name +
+                                       QStringLiteral(" 安装到服务器"),
+                                   Title, boxes::Success);
+                return;
+            case serverinstall::Outcome::Duplicate:
+                boxes::showInfoBox(QStringLiteral("已有该") + thing + QStringLiteral(",请不要重复添加") +
+                                       thing,
+                                   Title, boxes::Error);
+                return;
+            case serverinstall::Outcome::Failed:
+                boxes::showInfoBox(
+                    QStringLiteral("安装失败：无法把文件复制到服务器文件夹，请检查文件是否还在桌面"), Title,
+                    boxes::Error);
+                return;
+            }
+        });
 }
 
 void DownloadController::stopPolling()

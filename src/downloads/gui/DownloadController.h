@@ -1,12 +1,15 @@
 #pragma once
 
 #include "downloads/Catalog.h"
+#include "downloads/DownloadManager.h"
 #include "downloads/gui/DownloadPage.h"
 
 #include <QObject>
 
+#include <functional>
+#include <optional>
+
 class CatalogController;
-class DownloadManager;
 class Engine;
 class WebRequests;
 
@@ -28,13 +31,23 @@ public:
     void toggleDownloadRecords();
     void forceReinitialise();
     void stopPolling();
+    // "安装到服务器": the selected finished download into the server's folder.
+    void installToServer();
+
+    // Whether the server runs (installing is refused then), and what repairs the engine library
+    // before the forced re-initialisation starts the engine again.
+    void setServerRunning(std::function<bool()> running) { m_serverRunning = std::move(running); }
+    void setEngineRepair(std::function<void()> repair) { m_repairEngine = std::move(repair); }
 
 signals:
     // A delete worker has finished (whether or not the engine stopped the task).
     void deleteWorkerDone();
+    // A download was copied into the server's folder for this kind.
+    void installedToServer(catalog::CatalogKind kind);
 
 private:
-    void create(catalog::CatalogKind kind, const QString& address, const QString& fileName);
+    void create(catalog::CatalogKind kind, const QString& address, const QString& fileName,
+                const std::optional<DownloadManager::LiveDownload>& live);
     void stopAndDelete(int row);
     void appendRecord(const QString& line);
 
@@ -47,4 +60,7 @@ private:
     WebRequests* m_web;
     // Adds whose address check is still out; they count towards the five tasks.
     int m_pendingChecks = 0;
+    bool m_installing = false;
+    std::function<bool()> m_serverRunning = [] { return false; };
+    std::function<void()> m_repairEngine = [] {};
 };

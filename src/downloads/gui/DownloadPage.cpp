@@ -93,6 +93,7 @@ Controls build(QWidget* page)
     c.toggleRecords = action(names::ToggleRecords, QStringLiteral("查看下载记录"), 180, 130);
     controls::setTag(c.toggleRecords, RecordsHidden);
     c.reinitialise = action(names::Reinitialise, QStringLiteral("强制初始化"), 320, 120);
+    c.install = action(names::Install, QStringLiteral("安装到服务器"), 450, 130);
 
     c.pollTimer = new QTimer(page);
     c.pollTimer->setObjectName(names::PollTimer);

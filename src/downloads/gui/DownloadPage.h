@@ -22,6 +22,7 @@ inline const QString Records = QStringLiteral("编辑框16");
 inline const QString Delete = QStringLiteral("超级按钮63");
 inline const QString ToggleRecords = QStringLiteral("超级按钮31");
 inline const QString Reinitialise = QStringLiteral("超级按钮52");
+inline const QString Install = QStringLiteral("安装到服务器按钮");
 inline const QString PollTimer = QStringLiteral("时钟6");
 inline const QString Counter = QStringLiteral("标签50"); // in the 资源下载 section bar
 } // namespace names
@@ -41,6 +42,7 @@ struct Controls {
     FlatButton* remove = nullptr;
     FlatButton* toggleRecords = nullptr;
     FlatButton* reinitialise = nullptr;
+    FlatButton* install = nullptr; // a finished core, plugin or mod into the server's folder
     QTimer* pollTimer = nullptr;
 };
 

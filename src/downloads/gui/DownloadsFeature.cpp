@@ -9,6 +9,7 @@
 #include "downloads/gui/DownloadPage.h"
 #include "platform/RunDirectory.h"
 #include "platform/Shell.h"
+#include "server/ServerRuntime.h"
 #include "ui/MainWindow.h"
 #include "ui/Navigation.h"
 #include "ui/widgets/FlatButton.h"
@@ -43,6 +44,10 @@ DownloadsFeature::DownloadsFeature(const FeatureContext& context)
     m_catalogue = new CatalogController(mods, plugins, languages, cores, this);
     m_manager = new DownloadManager(*m_engine, shell::desktopFolder(), this);
     m_downloads = new DownloadController(page, *m_catalogue, *m_manager, *m_engine, this);
+    ServerRuntime* runtime = &context.runtime;
+    m_downloads->setServerRunning([runtime] { return runtime->isRunning(); });
+    m_downloads->setEngineRepair([this] { repairEngineLibrary(); });
+    connect(m_downloads, &DownloadController::installedToServer, this, &DownloadsFeature::installedToServer);
 
     using catalog::CatalogKind;
     const QList<std::pair<FlatButton*, CatalogKind>> addButtons = {
@@ -65,8 +70,20 @@ DownloadsFeature::~DownloadsFeature()
 
 void DownloadsFeature::load()
 {
+    repairEngineLibrary();
     prepareEngine();
-    m_catalogue->loadCores(m_catalogue->selectedFamily());
+    m_catalogue->loadStartupCores();
+}
+
+void DownloadsFeature::repairEngineLibrary()
+{
+    // A library whose bytes differ from the carried one (damaged, or left by another build) cannot be
+    // trusted to load: it is unloaded and written out again. A file that already matches is left.
+    const QString path = engineLibraryPath();
+    if (!QFileInfo::exists(path) || engineLibraryMatches(path))
+        return;
+    m_engine->unload();
+    writeEngineLibrary(path);
 }
 
 void DownloadsFeature::housekeepingStep(HousekeepingPhase phase)
@@ -74,7 +91,7 @@ void DownloadsFeature::housekeepingStep(HousekeepingPhase phase)
     if (phase == HousekeepingPhase::Workspace) {
         prepareEngine();
     } else if (phase == HousekeepingPhase::DownloadCounter) {
-        const QString text = QStringLiteral("（%1/5）").arg(m_manager->taskCount());
+        const QString text = QStringLiteral("（%1/5）").arg(m_manager->activeTaskCount());
         if (m_counter->text() != text)
             m_counter->setText(text);
     }

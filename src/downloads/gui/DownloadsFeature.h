@@ -1,5 +1,6 @@
 #pragma once
 
+#include "downloads/Catalog.h"
 #include "ui/Feature.h"
 
 #include <memory>
@@ -19,7 +20,8 @@ public:
     explicit DownloadsFeature(const FeatureContext& context);
     ~DownloadsFeature() override;
 
-    // Start-up: the engine library in the workspace, and the first core family's catalogue.
+    // Start-up: the engine library in the workspace (repaired when its bytes are not the carried
+    // ones), and the first core family's catalogue.
     void load() override;
     // Workspace: the engine library written out when missing, else initialised; DownloadCounter:
     // the task counter 标签50.
@@ -32,8 +34,13 @@ public:
     DownloadManager* manager() const { return m_manager; }
     DownloadEngine& engine() const { return *m_engine; }
 
+signals:
+    // A finished download was copied into the server's folder: its list wants refreshing.
+    void installedToServer(catalog::CatalogKind kind);
+
 private:
     void prepareEngine();
+    void repairEngineLibrary();
 
     std::unique_ptr<DownloadEngine> m_engine;
     CatalogController* m_catalogue = nullptr;

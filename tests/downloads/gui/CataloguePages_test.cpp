@@ -225,11 +225,15 @@ private slots:
         QCOMPARE(control<QLabel>(t.status)->text(), cataloguepages::ResourceLoadingText);
     }
 
-    // A page past the size bound is cut off and counts as a failed fetch.
-    void oversizedPageIsAFailedFetch()
+    // A page past the size bound is cut off, lists nothing and says so instead of waiting for ever.
+    void oversizedPageIsAFailedFetchThatSaysSo()
     {
         FixedPageServer page("h|a,1,b,http://x/a.jar,http://x/a|" + QByteArray(catalog::MaxPageBytes, 'a'));
         startLauncher(page.host());
+        const QString text = QStringLiteral("目录页面超过 4 MiB，无法读取，请稍后再试或联系目录主机");
+        // The start-up core load gets the same page; its box comes first.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_boxes, QStringList{QStringLiteral("资源下载-核心资源|") + text + QStringLiteral("|2")}, 30000);
         const auto& t = cataloguepages::modTexts();
         QSignalSpy ended(catalogue(), &CatalogController::loadEnded);
         click(t.refresh);
@@ -237,7 +241,23 @@ private slots:
             !ended.isEmpty() && ended.last()[0].value<CatalogKind>() == CatalogKind::Mods, 30000);
         QCOMPARE(ended.last()[1].toBool(), false);
         QVERIFY(rows(t.fullList).isEmpty());
-        QCOMPARE(control<QLabel>(t.status)->text(), cataloguepages::ResourceLoadingText);
+        QCOMPARE(control<QLabel>(t.status)->text(), text);
+        QVERIFY2(m_boxes.contains(t.messageTitle + u'|' + text + QStringLiteral("|2")),
+                 qPrintable(m_boxes.join(u'\n')));
+    }
+
+    // A core catalogue longer than the address table lists what fits and says it was cut.
+    void catalogueCutAtTheTableSaysSo()
+    {
+        QByteArray body = "h|";
+        for (int i = 0; i <= catalog::UrlTable::Slots; ++i)
+            body += "core,1." + QByteArray::number(i) + ",http://x/c" + QByteArray::number(i) + ".jar|";
+        FixedPageServer page(body);
+        startLauncher(page.host());
+        QTRY_COMPARE_WITH_TIMEOUT(rows(QStringLiteral("核心资源列表框")).size(), catalog::UrlTable::Slots,
+                                  30000);
+        QTRY_COMPARE(m_boxes, QStringList{QStringLiteral(
+                                  "资源下载-核心资源|目录超过 10000 条，只列出了前 10000 条|2")});
     }
 
     void malformedEntryEndsTheLoadWithItsMessage()
