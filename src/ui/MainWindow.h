@@ -5,14 +5,14 @@
 class QTabWidget;
 
 // The borderless main window: title bar, navigation bar, the second-level bar 选择夹2 and the
-// content page container 选择夹1 with its fourteen pages. Pages are filled by their features.
+// content page container 选择夹1 with its fifteen pages. Pages are filled by their features.
 class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int Width = 1050;
     static constexpr int Height = 580;
-    static constexpr int PageCount = 14;
+    static constexpr int PageCount = 15;
 
     explicit MainWindow(QWidget* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "app/gui/LauncherController.h"
 
 #include "app/Workspace.h"
+#include "backups/gui/BackupsFeature.h"
 #include "config/gui/ConfigFeature.h"
 #include "console/gui/ConsoleLanguageFeature.h"
 #include "downloads/gui/DownloadsFeature.h"
@@ -13,6 +14,7 @@
 #include "server/gui/ConsolePresenter.h"
 #include "server/gui/LaunchSettingsFeature.h"
 #include "settings/Settings.h"
+#include "tasks/TaskScheduler.h"
 #include "tasks/gui/TasksFeature.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
@@ -44,6 +46,7 @@ const QList<FeatureFactory>& featureTable()
         make<TasksFeature>,
         make<PlayersFeature>,
         make<FilesFeature>,
+        make<BackupsFeature>,
         make<StatusPanelFeature>,
     };
     // clang-format on
@@ -75,6 +78,10 @@ LauncherController::LauncherController()
         if (auto* players = feature<PlayersFeature>())
             console->presenter()->setChatBox(players->chatBox());
     }
+    // The task command "备份服务器" runs a backup instead of going to the server.
+    if (auto* tasks = feature<TasksFeature>())
+        if (auto* backups = feature<BackupsFeature>())
+            tasks->scheduler()->setBackupRunner([backups] { backups->runScheduledBackup(); });
 
     m_housekeepingTimer = new QTimer(m_window);
     m_housekeepingTimer->setObjectName(QStringLiteral("时钟1"));
