@@ -47,18 +47,20 @@ QByteArray chunkData(QRandomGenerator& rng)
                                    "minecraft:gravel",      "minecraft:andesite",   "minecraft:water",
                                    "minecraft:air",         "minecraft:copper_ore", "minecraft:granite"};
     QByteArray out;
-    out += "\x0a\x00\x00\x03\x00\x0bDataVersion\x00\x00\x0c\xab\x08\x00\x06Status\x00\x04full";
+    // NBT tag headers hold NUL bytes: appended with their length, not as C strings.
+    auto raw = [&out](const auto& literal) { out.append(literal, qsizetype(sizeof literal - 1)); };
+    raw("\x0a\x00\x00\x03\x00\x0b" "DataVersion" "\x00\x00\x0c\xab\x08\x00\x06" "Status" "\x00\x04" "full");
     const int surface = 7 + int(rng.bounded(4)); // section index of the surface
     for (int section = 0; section < 24; ++section) {
-        out += "\x0a\x00\x0cblock_states\x09\x00\x07palette\x0a";
+        raw("\x0a\x00\x0c" "block_states" "\x09\x00\x07" "palette" "\x0a");
         const int paletteSize = section > surface ? 1 : 4 + int(rng.bounded(8));
         for (int i = 0; i < paletteSize; ++i) {
-            out += "\x08\x00\x04Name";
+            raw("\x08\x00\x04" "Name");
             out += blocks[section > surface ? 9 : rng.bounded(12)];
-            out += "\x00";
+            out.append('\0');
         }
         if (section <= surface) {
-            out += "\x0c\x00\x04data\x00\x00\x01\x00";
+            raw("\x0c\x00\x04" "data" "\x00\x00\x01\x00");
             for (int l = 0; l < 256; ++l) {
                 quint64 v = 0;
                 for (int n = 0; n < 16; ++n) {
@@ -69,16 +71,16 @@ QByteArray chunkData(QRandomGenerator& rng)
                 putLong(out, v);
             }
         }
-        out += "\x07\x00\x08SkyLight\x00\x00\x08\x00";
+        raw("\x07\x00\x08" "SkyLight" "\x00\x00\x08\x00");
         for (int i = 0; i < 2048; ++i)
             out.append(section > surface    ? char(0xff)
                        : section == surface ? char(rng.bounded(256))
                                             : char(0));
-        out += "\x07\x00\x0aBlockLight\x00\x00\x08\x00";
+        raw("\x07\x00\x0a" "BlockLight" "\x00\x00\x08\x00");
         for (int i = 0; i < 2048; ++i)
             out.append(section == surface - 2 && rng.bounded(10) == 0 ? char(rng.bounded(256)) : char(0));
     }
-    out += "\x0c\x00\x0fMOTION_BLOCKING\x00\x00\x00\x25";
+    raw("\x0c\x00\x0f" "MOTION_BLOCKING" "\x00\x00\x00\x25");
     for (int i = 0; i < 37 * 4; ++i)
         putLong(out, rng.generate64() & 0x1ff1ff1ff1ff1ffULL);
     return out;
@@ -243,10 +245,14 @@ int main(int argc, char** argv)
     BackupService* service = launcher.feature<BackupsFeature>()->service();
 
     std::vector<double> ours, theirs;
-    qint64 oursBytes = 0, theirBytes = 0, largestGap = 0;
+    qint64 oursBytes = 0, theirBytes = 0, largestGap = 0, gapAt = 0;
+    std::vector<qint64> gaps;
     for (int round = 1; round <= rounds; ++round) {
-        // The launcher's backup, with a 1 ms beat on the window's event loop.
+        // The launcher's backup, with a 1 ms beat on the window's event loop. The window first catches
+        // up with the timers that were due while the bench waited for zip.
         QDir(backups).removeRecursively();
+        QTimer::singleShot(1500, &app, &QCoreApplication::quit);
+        app.exec();
         QElapsedTimer clock;
         qint64 last = 0;
         QTimer beat;
@@ -254,7 +260,11 @@ int main(int argc, char** argv)
         beat.setInterval(1);
         QObject::connect(&beat, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
-            largestGap = std::max(largestGap, now - last);
+            if (now - last > largestGap) {
+                largestGap = now - last;
+                gapAt = last;
+            }
+            gaps.push_back(now - last);
             last = now;
         });
         backups::BackupOutcome outcome;
@@ -295,8 +305,13 @@ int main(int argc, char** argv)
         theirs.push_back(zipSeconds);
         theirBytes = QFileInfo(zipPath).size();
         QFile::remove(zipPath);
-        std::printf("round %d: launcher %.2f s (%.1f MiB, verified), zip -r -6 %.2f s (%.1f MiB)\n", round,
-                    seconds, mib(oursBytes), zipSeconds, mib(theirBytes));
+        std::sort(gaps.begin(), gaps.end());
+        const auto over20 = std::count_if(gaps.begin(), gaps.end(), [](qint64 g) { return g > 20; });
+        std::printf("round %d: launcher %.2f s (%.1f MiB, verified), zip -r -6 %.2f s (%.1f MiB); longest gap so "
+                    "far %lld ms (from %.2f s into the backup), %lld gaps over 20 ms this round\n",
+                    round, seconds, mib(oursBytes), zipSeconds, mib(theirBytes), static_cast<long long>(largestGap),
+                    double(gapAt) / 1000.0, static_cast<long long>(over20));
+        gaps.clear();
         std::fflush(stdout);
     }
     const QString loadAfter = uptime();

@@ -3,6 +3,8 @@
 #include "backups/BackupProgress.h"
 #include "platform/FileSync.h"
 #include "platform/FileTransfer.h"
+#include "platform/ThreadName.h"
+#include "platform/ThreadPriority.h"
 #include "threads/BackgroundJob.h"
 
 #include <QFile>
@@ -377,6 +379,8 @@ bool verifyArchive(const QString& path, const QList<ArchiveItem>& items, BackupP
     QString failure;
     const int helpers = threads::helperCount();
     threads::WorkerGroup group(helpers, [&](int index) {
+        nameCurrentThread("velk-verify");
+        lowerCurrentThreadPriority();
         int openError = 0;
         zip_t* reader = zip_open(native.constData(), ZIP_RDONLY, &openError);
         if (!reader) {
@@ -510,7 +514,11 @@ ArchiveResult writeVerifiedArchive(const QList<ArchiveItem>& items, const QStrin
     int systemError = 0;
     QString closeError;
     {
-        threads::WorkerGroup helpers(threads::helperCount(), [&pipeline](int) { pipeline.work(); });
+        threads::WorkerGroup helpers(threads::helperCount(), [&pipeline](int) {
+            nameCurrentThread("velk-compress");
+            lowerCurrentThreadPriority();
+            pipeline.work();
+        });
         closeStatus = zip_close(archive);
         if (closeStatus != 0) {
             systemError = zip_error_code_system(zip_get_error(archive));

@@ -3,6 +3,7 @@
 #include "backups/BackupProgress.h"
 #include "backups/ServerSave.h"
 #include "console/ConsoleLine.h"
+#include "platform/ThreadPriority.h"
 #include "server/ServerRuntime.h"
 #include "threads/BackgroundJob.h"
 
@@ -79,7 +80,11 @@ void BackupService::copy(const QString& saveNote)
     request.options = m_options;
     std::shared_ptr<BackupProgress> progress = m_progress;
     threads::runInBackground(
-        this, [request, progress] { return runBackup(request, *progress); },
+        this,
+        [request, progress] {
+            lowerCurrentThreadPriority();
+            return runBackup(request, *progress);
+        },
         [this](BackupOutcome outcome) { finishBackup(std::move(outcome)); });
 }
 
