@@ -15,6 +15,7 @@
 #include "platform/RunDirectory.h"
 #include "ui/MainWindow.h"
 #include "ui/Navigation.h"
+#include "ui/Pages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,18 +50,30 @@ QByteArray chunkData(QRandomGenerator& rng)
     QByteArray out;
     // NBT tag headers hold NUL bytes: appended with their length, not as C strings.
     auto raw = [&out](const auto& literal) { out.append(literal, qsizetype(sizeof literal - 1)); };
-    raw("\x0a\x00\x00\x03\x00\x0b" "DataVersion" "\x00\x00\x0c\xab\x08\x00\x06" "Status" "\x00\x04" "full");
+    raw("\x0a\x00\x00\x03\x00\x0b"
+        "DataVersion"
+        "\x00\x00\x0c\xab\x08\x00\x06"
+        "Status"
+        "\x00\x04"
+        "full");
     const int surface = 7 + int(rng.bounded(4)); // section index of the surface
     for (int section = 0; section < 24; ++section) {
-        raw("\x0a\x00\x0c" "block_states" "\x09\x00\x07" "palette" "\x0a");
+        raw("\x0a\x00\x0c"
+            "block_states"
+            "\x09\x00\x07"
+            "palette"
+            "\x0a");
         const int paletteSize = section > surface ? 1 : 4 + int(rng.bounded(8));
         for (int i = 0; i < paletteSize; ++i) {
-            raw("\x08\x00\x04" "Name");
+            raw("\x08\x00\x04"
+                "Name");
             out += blocks[section > surface ? 9 : rng.bounded(12)];
             out.append('\0');
         }
         if (section <= surface) {
-            raw("\x0c\x00\x04" "data" "\x00\x00\x01\x00");
+            raw("\x0c\x00\x04"
+                "data"
+                "\x00\x00\x01\x00");
             for (int l = 0; l < 256; ++l) {
                 quint64 v = 0;
                 for (int n = 0; n < 16; ++n) {
@@ -71,16 +84,22 @@ QByteArray chunkData(QRandomGenerator& rng)
                 putLong(out, v);
             }
         }
-        raw("\x07\x00\x08" "SkyLight" "\x00\x00\x08\x00");
+        raw("\x07\x00\x08"
+            "SkyLight"
+            "\x00\x00\x08\x00");
         for (int i = 0; i < 2048; ++i)
             out.append(section > surface    ? char(0xff)
                        : section == surface ? char(rng.bounded(256))
                                             : char(0));
-        raw("\x07\x00\x0a" "BlockLight" "\x00\x00\x08\x00");
+        raw("\x07\x00\x0a"
+            "BlockLight"
+            "\x00\x00\x08\x00");
         for (int i = 0; i < 2048; ++i)
             out.append(section == surface - 2 && rng.bounded(10) == 0 ? char(rng.bounded(256)) : char(0));
     }
-    raw("\x0c\x00\x0f" "MOTION_BLOCKING" "\x00\x00\x00\x25");
+    raw("\x0c\x00\x0f"
+        "MOTION_BLOCKING"
+        "\x00\x00\x00\x25");
     for (int i = 0; i < 37 * 4; ++i)
         putLong(out, rng.generate64() & 0x1ff1ff1ff1ff1ffULL);
     return out;
@@ -241,7 +260,7 @@ int main(int argc, char** argv)
     launcher.start();
     launcher.window()->show();
     launcher.navigation()->openSection(QStringLiteral("3"));
-    launcher.navigation()->openPage(BackupsFeature::PageIndex);
+    launcher.navigation()->openPage(Page::Backups);
     BackupService* service = launcher.feature<BackupsFeature>()->service();
 
     std::vector<double> ours, theirs;
@@ -307,10 +326,11 @@ int main(int argc, char** argv)
         QFile::remove(zipPath);
         std::sort(gaps.begin(), gaps.end());
         const auto over20 = std::count_if(gaps.begin(), gaps.end(), [](qint64 g) { return g > 20; });
-        std::printf("round %d: launcher %.2f s (%.1f MiB, verified), zip -r -6 %.2f s (%.1f MiB); longest gap so "
-                    "far %lld ms (from %.2f s into the backup), %lld gaps over 20 ms this round\n",
-                    round, seconds, mib(oursBytes), zipSeconds, mib(theirBytes), static_cast<long long>(largestGap),
-                    double(gapAt) / 1000.0, static_cast<long long>(over20));
+        std::printf(
+            "round %d: launcher %.2f s (%.1f MiB, verified), zip -r -6 %.2f s (%.1f MiB); longest gap so "
+            "far %lld ms (from %.2f s into the backup), %lld gaps over 20 ms this round\n",
+            round, seconds, mib(oursBytes), zipSeconds, mib(theirBytes), static_cast<long long>(largestGap),
+            double(gapAt) / 1000.0, static_cast<long long>(over20));
         gaps.clear();
         std::fflush(stdout);
     }

@@ -7,9 +7,11 @@
 #include "platform/RunDirectory.h"
 #include "platform/Shell.h"
 #include "server/ServerRuntime.h"
+#include "ui/ConfirmOrder.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Navigation.h"
+#include "ui/Pages.h"
 #include "ui/widgets/FlatButton.h"
 
 #include <QDir>
@@ -26,15 +28,12 @@ namespace {
 const QString Title = QStringLiteral("备份管理");
 const QString RestoreTitle = QStringLiteral("恢复备份");
 const QString DeleteTitle = QStringLiteral("删除备份");
-// Rows of the confirm-action table for the two questions.
-constexpr int RestoreActionOrder = 10;
-constexpr int DeleteActionOrder = 11;
 constexpr int ProgressIntervalMs = 100;
 
 } // namespace
 
 BackupsFeature::BackupsFeature(const FeatureContext& context)
-    : m_page(backuppage::build(context.window.page(PageIndex))), m_runtime(context.runtime)
+    : m_page(backuppage::build(context.window.page(Page::Backups))), m_runtime(context.runtime)
 {
     m_service = new BackupService(context.runtime, rundir::join(QStringLiteral("panel/server")),
                                   rundir::join(QStringLiteral("panel/backups")), this);
@@ -58,7 +57,7 @@ BackupsFeature::BackupsFeature(const FeatureContext& context)
     connect(m_page.keep, &QLineEdit::textChanged, this, &BackupsFeature::storeKeep);
 
     boxes::addConfirmAction(
-        RestoreActionOrder, boxes::MatchOn::Title, RestoreTitle,
+        ConfirmOrder::RestoreBackup, boxes::MatchOn::Title, RestoreTitle,
         [this](QWidget*) {
             const QString refusal = m_service->startRestore(m_pendingRestore);
             if (!refusal.isEmpty())
@@ -66,7 +65,7 @@ BackupsFeature::BackupsFeature(const FeatureContext& context)
         },
         this);
     boxes::addConfirmAction(
-        DeleteActionOrder, boxes::MatchOn::Title, DeleteTitle,
+        ConfirmOrder::DeleteBackup, boxes::MatchOn::Title, DeleteTitle,
         [this](QWidget*) {
             if (m_service->isBusy()) {
                 boxes::showInfoBox(QStringLiteral("已有备份或恢复正在进行，请等它完成"), Title, boxes::Error);
@@ -77,12 +76,12 @@ BackupsFeature::BackupsFeature(const FeatureContext& context)
         },
         this);
 
-    m_progressTimer = new QTimer(context.window.page(PageIndex));
+    m_progressTimer = new QTimer(context.window.page(Page::Backups));
     m_progressTimer->setObjectName(QStringLiteral("备份进度时钟"));
     m_progressTimer->setInterval(ProgressIntervalMs);
     connect(m_progressTimer, &QTimer::timeout, this, &BackupsFeature::showProgress);
 
-    context.navigation.setPageAction(PageIndex, [this] { m_service->refreshList(); });
+    context.navigation.setPageAction(Page::Backups, [this] { m_service->refreshList(); });
 }
 
 void BackupsFeature::load()

@@ -16,8 +16,6 @@ class BackupsFeature : public Feature {
     Q_OBJECT
 
 public:
-    static constexpr int PageIndex = 14;
-
     explicit BackupsFeature(const FeatureContext& context);
 
     void load() override;

@@ -3,7 +3,7 @@
 #include "backups/gui/BackupsFeature.h"
 #include "core/TestFiles.h"
 #include "gui/BoxRecorder.h"
-#include "gui/DemoServerSetup.h"
+#include "gui/LauncherFixture.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/RunDirectory.h"
@@ -54,16 +54,9 @@ class BackupsPageTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<LauncherController> m_launcher;
+    std::unique_ptr<LauncherFixture> m_launcher;
 
-    template <typename T = QWidget> T* control(const QString& name)
-    {
-        T* widget = controls::find<T>(m_launcher->window(), name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
+    template <typename T = QWidget> T* control(const QString& name) { return m_launcher->control<T>(name); }
     BackupService* service() { return m_launcher->feature<BackupsFeature>()->service(); }
     QTreeWidget* list() { return control<QTreeWidget>(u"备份列表框"_s); }
     QString console() { return control<ConsoleView>(u"超级编辑框2"_s)->toPlainText(); }
@@ -84,22 +77,11 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        rundir::setOverride(m_dir->path());
-        QDir().mkpath(m_dir->filePath(u"panel/server"_s));
-        m_launcher = std::make_unique<LauncherController>();
-        m_launcher->start();
-        m_launcher->window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_launcher->window()));
+        m_launcher = std::make_unique<LauncherFixture>();
+        QDir().mkpath(m_launcher->filePath(u"panel/server"_s));
+        QVERIFY(m_launcher->startShown());
     }
-    void cleanup()
-    {
-        boxes::setBoxShownHook(nullptr);
-        for (QWidget* box : boxes::openBoxes())
-            boxes::pressButton(box, u"×"_s);
-        m_launcher.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_launcher.reset(); }
 
     // The fifth 文件管理 button opens page 14; the kind and the retention are stored as they change.
     void pageAndChoices()
@@ -141,7 +123,7 @@ private slots:
     // is deleted and restored from the page, byte for byte.
     void runningServerBackedUpAndRestored()
     {
-        const QString problem = prepareDemoServer(*m_launcher);
+        const QString problem = m_launcher->prepareDemoServer();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const QString server = rundir::join(u"panel/server"_s);
         writeRaw(server + u"/world/level.dat"_s, QByteArray(3000, 'L'));
