@@ -27,8 +27,39 @@ void ConsoleProcessor::setLanguageName(const QString& fileName)
     m_nameChanged.store(true);
 }
 
+void ConsoleProcessor::setWatchedTexts(const QStringList& texts)
+{
+    std::lock_guard lock(m_watchMutex);
+    m_watchedTexts = texts;
+    m_watchedLines.clear();
+    m_watchTail.clear();
+    m_watching.store(!texts.isEmpty());
+}
+
+QStringList ConsoleProcessor::takeWatchedLines()
+{
+    std::lock_guard lock(m_watchMutex);
+    return std::exchange(m_watchedLines, {});
+}
+
+// Chunks may end inside a line, so the unfinished end waits for the next chunk.
+void ConsoleProcessor::noteWatched(const QString& chunk)
+{
+    std::lock_guard lock(m_watchMutex);
+    const QStringList lines = (m_watchTail + chunk).split(QLatin1Char('\n'));
+    m_watchTail = lines.last().right(4096);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        for (const QString& text : std::as_const(m_watchedTexts))
+            if (lines[i].contains(text)) {
+                m_watchedLines.append(lines[i].trimmed());
+                break;
+            }
+}
+
 ConsoleLines ConsoleProcessor::process(const QString& chunk)
 {
+    if (m_watching.load() && !chunk.isEmpty())
+        noteWatched(chunk);
     if (chunk.isEmpty())
         return {};
     if (m_nameChanged.exchange(false)) {

@@ -7,9 +7,11 @@
 
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <atomic>
+#include <mutex>
 
 // Above this many GBK bytes of console text the console is emptied and shows consoleClearedNotice().
 inline constexpr qsizetype ConsoleByteLimit = 199999;
@@ -49,8 +51,22 @@ public:
     bool startupDone() const { return m_startupDone.load(); }
     void resetStartupDone() { m_startupDone.store(false); }
 
+    // Lines of raw server output (before any rewriting or translation) that hold one of `texts` are
+    // kept for takeWatchedLines(), until the texts are set empty again. Any thread.
+    void setWatchedTexts(const QStringList& texts);
+    QStringList takeWatchedLines();
+    bool isWatching() const { return m_watching.load(); }
+
 private:
+    void noteWatched(const QString& chunk);
+
     std::atomic<bool> m_startupDone{false};
+
+    std::atomic<bool> m_watching{false};
+    std::mutex m_watchMutex; // guards the three below
+    QStringList m_watchedTexts;
+    QStringList m_watchedLines;
+    QString m_watchTail; // a line the last chunk ended inside
 
     QMutex m_nameMutex; // guards m_chosenName, the hand-over from the setter to process()
     QString m_chosenName;

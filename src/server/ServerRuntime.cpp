@@ -59,7 +59,12 @@ ServerRuntime::ServerRuntime(QObject* parent)
 
     ConsoleProcessor* processor = m_processor.get();
     m_process->setChunkProcessor([processor](const QString& chunk) { return processor->process(chunk); });
-    connect(m_process.get(), &ServerProcess::linesReady, this, &ServerRuntime::linesReady);
+    connect(m_process.get(), &ServerProcess::linesReady, this, [this](const ConsoleLines& lines) {
+        emit linesReady(lines);
+        if (m_processor->isWatching())
+            for (const QString& line : m_processor->takeWatchedLines())
+                emit watchedOutput(line);
+    });
     connect(m_process.get(), &ServerProcess::finished, this, &ServerRuntime::onProcessFinished);
 }
 
@@ -93,6 +98,11 @@ void ServerRuntime::setConsoleLanguage(const QString& fileName)
 {
     m_languageName = fileName;
     m_processor->setLanguageName(fileName);
+}
+
+void ServerRuntime::watchOutput(const QStringList& texts)
+{
+    m_processor->setWatchedTexts(texts);
 }
 
 void ServerRuntime::say(const QString& tag, quint32 tagRgb, const QString& message)

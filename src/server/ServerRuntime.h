@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -79,6 +80,10 @@ public:
     // commands. Never waits for the server.
     bool sendConsoleCommand(const QString& text);
 
+    // Raw output lines of the server holding one of `texts` are announced by watchedOutput(), as
+    // the server printed them (before translation); empty texts end the watch.
+    void watchOutput(const QStringList& texts);
+
     // Shows the launcher's own lines in the console, after what is shown already.
     void print(const ConsoleLines& lines) { emit linesReady(lines); }
 
@@ -117,6 +122,8 @@ signals:
     void stateChanged(ServerState state);
     // Coloured lines for the console, in order: the launcher's own lines and the server's output.
     void linesReady(const ConsoleLines& lines);
+    // A line of server output that holds a text given to watchOutput().
+    void watchedOutput(const QString& line);
     // A launch begins: the console starts empty.
     void consoleCleared();
     // The launch stopped because `owner` holds the server's port; `question` asks what to do.

@@ -14,6 +14,8 @@ namespace tasks {
 
 // The command that restarts the server instead of being sent to it.
 inline const QString RestartCommand = QStringLiteral("重启服务器");
+// Not sent to the server either: starts a backup of the kind last chosen on the backup page.
+inline const QString BackupCommand = QStringLiteral("备份服务器");
 // The shortest interval the form accepts, in minutes.
 inline constexpr int MinimumMinutes = 3;
 

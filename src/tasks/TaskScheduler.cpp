@@ -132,6 +132,11 @@ void TaskScheduler::runDue(const QDateTime& now)
             m_server.restart();
             return;
         }
+        if (task.command == tasks::BackupCommand) {
+            if (m_backup)
+                m_backup();
+            continue;
+        }
         m_server.sendCommand(task.command);
     }
 }

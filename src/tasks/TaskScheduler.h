@@ -12,7 +12,8 @@
 // The scheduled tasks and their once-a-second runner. Holds the task list (the page shows it), keeps
 // panel/task.ini in step with it, counts every task down while the server runs and, when a countdown
 // has reached 0, logs the run and sends the command; "重启服务器" restarts the server instead and
-// ends that tick, so the tasks below it are counted and run one tick later.
+// ends that tick, so the tasks below it are counted and run one tick later; "备份服务器" starts a
+// backup instead of being sent.
 //
 // A task of m minutes therefore first runs after m × 60 + 1 ticks of a running server, and then
 // every m × 60 + 1 ticks. Countdowns pause while the server is stopped and are never stored.
@@ -41,6 +42,9 @@ public:
 
     // One tick of 时钟5: saves a changed list, then, while the server runs, counts down and runs.
     void tick(const QDateTime& now = QDateTime::currentDateTime());
+
+    // What the task command "备份服务器" runs; without one, such a task is logged and does nothing.
+    void setBackupRunner(std::function<void()> runner) { m_backup = std::move(runner); }
 
     // Test hook: sets a task's countdown, so a test can bring a task to its run without waiting.
     void setSecondsLeft(int row, qint64 seconds);
@@ -74,6 +78,7 @@ private:
     void noteLogResult(bool written);
 
     Server m_server;
+    std::function<void()> m_backup;
     QString m_filePath;
     TaskLog m_log;
     QList<ScheduledTask> m_tasks;

@@ -1,5 +1,7 @@
 #include "threads/BackgroundJob.h"
 
+#include <algorithm>
+
 namespace threads::detail {
 
 JobRelay::JobRelay(QObject* receiver) : QObject(receiver)
@@ -34,3 +36,31 @@ void JobRelay::finish()
 }
 
 } // namespace threads::detail
+
+namespace threads {
+
+WorkerGroup::WorkerGroup(int count, const std::function<void(int index)>& work)
+{
+    m_threads.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        m_threads.emplace_back([work, i] { work(i); });
+}
+
+WorkerGroup::~WorkerGroup()
+{
+    join();
+}
+
+void WorkerGroup::join()
+{
+    for (std::thread& thread : m_threads)
+        if (thread.joinable())
+            thread.join();
+}
+
+int helperCount()
+{
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+} // namespace threads

@@ -8,6 +8,7 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // Where the launcher's threads are and how their results cross to the user-interface thread.
 //
@@ -19,6 +20,9 @@
 //  - The server's console reader, command writer and exit watcher are threads of ServerProcess
 //    (server/ServerProcess.h). The reader runs the console processing; batches of lines and the end
 //    of the process are announced by queued signals, the data waits in queues under a lock.
+//  - A backup or restore job shares its work with helpers (WorkerGroup below): entries are read and
+//    compressed on every core while the job's own thread writes the archive. The helpers are started
+//    by the job and joined before it returns its result.
 //  - The automation server (ui/automation/) and every timer live on the user-interface thread.
 //  - The download engine library (downloads/engine/) runs threads of its own behind its C
 //    functions: one transfer thread, and for each task a disk writer and the resume record's
@@ -65,5 +69,23 @@ template <typename Work, typename Done> void runInBackground(QObject* receiver, 
     relay->start([result, work = std::move(work)]() mutable { result->emplace(work()); },
                  [result, done = std::move(done)]() mutable { done(std::move(**result)); });
 }
+
+// Helper threads of one background job: `count` threads run `work(index)`; the destructor (or
+// join()) waits for all of them. Used only from inside a job started by runInBackground().
+class WorkerGroup {
+public:
+    WorkerGroup(int count, const std::function<void(int index)>& work);
+    ~WorkerGroup();
+    WorkerGroup(const WorkerGroup&) = delete;
+    WorkerGroup& operator=(const WorkerGroup&) = delete;
+
+    void join();
+
+private:
+    std::vector<std::thread> m_threads;
+};
+
+// How many helpers a job should start: the machine's cores, at least one.
+int helperCount();
 
 } // namespace threads

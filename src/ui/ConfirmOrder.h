@@ -12,4 +12,6 @@ enum class ConfirmOrder {
     ResetServer = 7,     // text "确定要重置服务器吗？…"
     SuggestedMemory = 8, // title "分配内存计算提示"
     EndPortOwner = 9,    // title "检测端口占用"
+    RestoreBackup = 10,  // title "恢复备份"
+    DeleteBackup = 11,   // title "删除备份"
 };

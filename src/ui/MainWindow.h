@@ -11,7 +11,7 @@ class QLabel;
 class QTabWidget;
 
 // The borderless main window: title bar, navigation bar, the second-level bar 选择夹2 and the
-// content page container 选择夹1 with its fourteen pages. Pages are filled by their features.
+// content page container 选择夹1 with its fifteen pages. Pages are filled by their features.
 class MainWindow : public QWidget {
     Q_OBJECT
 

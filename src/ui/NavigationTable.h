@@ -61,6 +61,8 @@ inline const QList<PageRow>& pages()
          QStringLiteral("3"), QStringLiteral("目前位置 * [ 模组管理 ]"), 414},
         {Page::Properties, QStringLiteral("主要配置"), QStringLiteral("超级按钮10"),
          QStringLiteral("配置文件"), QStringLiteral("3"), QStringLiteral("目前位置 * [ 配置文件 ]"), 510},
+        {Page::Backups, QStringLiteral("备份管理"), QStringLiteral("备份管理按钮"),
+         QStringLiteral("备份管理"), QStringLiteral("3"), QStringLiteral("目前位置 * [ 备份管理 ]"), 606},
         {Page::CoreCatalogue, QStringLiteral("核心大全"), QStringLiteral("超级按钮56"),
          QStringLiteral("核心资源"), QStringLiteral("4"), QStringLiteral("目前位置 * [ 核心资源 ]"), 222},
         {Page::PluginCatalogue, QStringLiteral("插件大全"), QStringLiteral("超级按钮24"),

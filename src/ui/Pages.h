@@ -17,9 +17,10 @@ enum class Page {
     PluginCatalogue = 11,
     ModCatalogue = 12,
     LanguageCatalogue = 13,
+    Backups = 14,
 };
 
-inline constexpr int PageCount = 14;
+inline constexpr int PageCount = 15;
 
 inline constexpr int pageIndex(Page page)
 {

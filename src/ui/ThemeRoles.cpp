@@ -54,6 +54,14 @@ const QList<ColourRole>& mainWindowColours()
                 u"超级按钮33", u"超级按钮40", u"超级按钮41", u"超级按钮42", u"超级按钮43",
                 u"超级按钮44", u"超级按钮45", u"超级按钮46", u"超级按钮49", u"超级按钮32",
                 u"超级按钮12", u"超级按钮63", u"超级按钮31", u"超级按钮52", u"安装到服务器按钮"})},
+        // The backup page's labels.
+        {Paint::Text, Tint::Main,
+         names({u"标签备份列表", u"标签备份种类", u"标签备份保留", u"备份状态标签"})},
+        // The backup page's action buttons.
+        {Paint::Background, Tint::Main,
+         names({u"立即备份按钮", u"恢复备份按钮", u"删除备份按钮", u"打开备份文件夹按钮"})},
+        // The backup kind choice.
+        {Paint::Text, Tint::Main, names({u"完整备份按钮", u"仅存档按钮"})},
         // Check buttons.
         {Paint::Text, Tint::Main, names({u"超级按钮76", u"超级按钮64", u"超级按钮39"})},
         {Paint::HoverTextOnly, Tint::Main, settingsToggles()},
@@ -79,6 +87,8 @@ const QList<PictureRole>& mainWindowPictures()
             {QStringLiteral("超级按钮76"), Role::CheckEmpty, Role::CheckTicked},
             {QStringLiteral("超级按钮64"), Role::CheckEmpty, Role::CheckTicked},
             {QStringLiteral("超级按钮39"), Role::CheckEmpty, Role::CheckTicked},
+            {QStringLiteral("完整备份按钮"), Role::CheckEmpty, Role::CheckTicked},
+            {QStringLiteral("仅存档按钮"), Role::CheckEmpty, Role::CheckTicked},
             {QStringLiteral("超级按钮79"), Role::Magnifier, Role::Magnifier},
             {QStringLiteral("超级按钮80"), Role::Magnifier, Role::Magnifier},
         };

@@ -32,7 +32,7 @@ class TaskSchedulerTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     bool m_running = true;
-    QStringList m_events; // "TICK send:COMMAND" or "TICK restart"
+    QStringList m_events; // "TICK send:COMMAND", "TICK restart" or "TICK backup"
     int m_tick = 0;
 
     QString filePath() const { return m_dir->filePath(QStringLiteral("panel/task.ini")); }
@@ -49,7 +49,9 @@ private:
             },
             [this] { m_events << QStringLiteral("%1 restart").arg(m_tick); },
         };
-        return std::make_unique<TaskScheduler>(server, filePath(), logFolder());
+        auto scheduler = std::make_unique<TaskScheduler>(server, filePath(), logFolder());
+        scheduler->setBackupRunner([this] { m_events << QStringLiteral("%1 backup").arg(m_tick); });
+        return scheduler;
     }
 
     void run(TaskScheduler& scheduler, int ticks)
@@ -139,6 +141,9 @@ private slots:
         QTest::newRow("restart defers the rows below it")
             << QStringList{u"say a|3"_s, u"重启服务器|3"_s, u"say b|3"_s} << 0 << 182
             << QStringList{u"181 send:say a"_s, u"181 restart"_s, u"182 send:say b"_s};
+        QTest::newRow("backup is run, not sent, and the rows below follow")
+            << QStringList{u"say a|3"_s, u"备份服务器|3"_s, u"say b|3"_s} << 0 << 181
+            << QStringList{u"181 send:say a"_s, u"181 backup"_s, u"181 send:say b"_s};
     }
 
     void runsOnTheirTick()
@@ -165,7 +170,8 @@ private slots:
         for (const QString& event : events) {
             const QString command = event.contains(QStringLiteral(" send:"))
                                         ? event.section(QStringLiteral("send:"), 1)
-                                        : tasks::RestartCommand;
+                                    : event.endsWith(QStringLiteral(" backup")) ? tasks::BackupCommand
+                                                                                : tasks::RestartCommand;
             expectedLog << QStringLiteral("[9-5-3] [执行指令：%1] [任务备注：]").arg(command);
         }
         QCOMPARE(codepage::fromGbk(readBytes(logPath())), expectedLog.join(QStringLiteral("\r\n")));

@@ -1,6 +1,7 @@
 #include "app/gui/LauncherController.h"
 
 #include "app/Workspace.h"
+#include "backups/gui/BackupsFeature.h"
 #include "config/gui/ConfigFeature.h"
 #include "console/gui/ConsoleLanguageFeature.h"
 #include "downloads/gui/DownloadsFeature.h"
@@ -14,6 +15,7 @@
 #include "server/gui/LaunchSettingsController.h"
 #include "server/gui/LaunchSettingsFeature.h"
 #include "settings/Settings.h"
+#include "tasks/TaskScheduler.h"
 #include "tasks/gui/TasksFeature.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
@@ -48,6 +50,7 @@ const QList<FeatureFactory>& featureTable()
         make<TasksFeature>,
         make<PlayersFeature>,
         make<FilesFeature>,
+        make<BackupsFeature>,
         make<StatusPanelFeature>,
     };
     // clang-format on
@@ -92,6 +95,10 @@ LauncherController::LauncherController()
             console->presenter()->setChatBox(players->chatBox());
         }
     }
+    // The task command "备份服务器" runs a backup instead of going to the server.
+    if (auto* tasks = feature<TasksFeature>())
+        if (auto* backups = feature<BackupsFeature>())
+            tasks->scheduler()->setBackupRunner([backups] { backups->runScheduledBackup(); });
 
     // A download installed into the server shows in the list of its folder at once.
     if (auto* downloads = feature<DownloadsFeature>()) {

@@ -83,8 +83,20 @@ final class Commands {
                 }
                 break;
             case "save-all":
-                console.info("Saving...");
-                console.info("Saved the world");
+                // "flush" answers as a 1.13+ server does; the plain form keeps the older wording.
+                if (words.length == 1 && words[0].equals("flush")) {
+                    console.info("Saving the game (this may take a moment!)");
+                    console.info("Saved the game");
+                } else {
+                    console.info("Saving...");
+                    console.info("Saved the world");
+                }
+                break;
+            case "save-off":
+                console.info("Automatic saving is now disabled");
+                break;
+            case "save-on":
+                console.info("Automatic saving is now enabled");
                 break;
             case "help":
             case "?":
