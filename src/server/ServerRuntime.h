@@ -11,6 +11,7 @@
 #include <memory>
 
 class ConsoleProcessor;
+class FailureAnalyzer;
 class QTimer;
 class ServerProcess;
 
@@ -148,8 +149,9 @@ private:
     bool crashRestartEnabled() const { return m_inputs && m_inputs->crashRestartEnabled(); }
 
     const LaunchInputSource* m_inputs = nullptr;
-    // Declared before the process: the process's reader uses it until the process is gone.
+    // Declared before the process: the process's reader uses them until the process is gone.
     std::unique_ptr<ConsoleProcessor> m_processor;
+    std::unique_ptr<FailureAnalyzer> m_analyzer;
     std::unique_ptr<ServerProcess> m_process;
     QTimer* m_autosaveTimer = nullptr;
     QTimer* m_shutdownTimer = nullptr;
