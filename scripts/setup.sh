@@ -10,6 +10,7 @@ packages=(
     fonts-wqy-microhei              # Chinese glyphs on a bare machine
     xvfb xauth                      # a virtual display for the screenshot where none exists
     libcurl4-openssl-dev            # the download engine library (HTTP and HTTPS transfers)
+    libzip-dev                      # reading server cores (the Java they need)
 )
 
 missing=()

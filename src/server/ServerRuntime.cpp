@@ -7,11 +7,13 @@
 #include "platform/ChildProcess.h"
 #include "platform/PortOwner.h"
 #include "platform/RunDirectory.h"
+#include "server/JavaFit.h"
 #include "server/LaunchChecks.h"
 #include "server/ServerProcess.h"
 #include "threads/BackgroundJob.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -144,11 +146,14 @@ void ServerRuntime::startGathering()
     const qint64 number = leadingNumber(portText);
     const int port = number > 0 && number <= 65535 ? static_cast<int>(number) : 0;
     const qint64 killedOwner = std::exchange(m_killedOwner, 0);
-    // Discovery may run `java -version` and the port check reads the process table: seconds at
-    // worst, which the window must not wait through.
+    const LaunchInputSource::Fields fields = launchFields();
+    const QString javaPath = QFileInfo(fields.javaPath).isFile() ? fields.javaPath : QString();
+    const QString corePath = coreJarPath(rundir::path(), fields.core);
+    // Discovery may run `java -version`, the port check reads the process table and the core is a
+    // jar to open: seconds at worst, which the window must not wait through.
     threads::runInBackground(
         this,
-        [port, portText, killedOwner] {
+        [port, portText, killedOwner, javaPath, corePath] {
             if (killedOwner != 0) {
                 QElapsedTimer waited;
                 waited.start();
@@ -157,6 +162,15 @@ void ServerRuntime::startGathering()
             }
             Gathered gathered;
             gathered.java = discoverJava();
+            gathered.javaPath = javaPath;
+            if (!javaPath.isEmpty())
+                gathered.runtime = describeJavaRuntime(javaPath);
+            if (!corePath.isEmpty())
+                gathered.coreNeed = readCoreJavaNeed(corePath);
+            // The other runtimes are only looked at when one of them has to be proposed.
+            const JavaFitVerdict fit = judgeJavaFit(gathered.runtime.major(), gathered.coreNeed);
+            if (fit == JavaFitVerdict::TooOld || fit == JavaFitVerdict::TooNew)
+                gathered.installed = discoverJavaRuntimes();
             gathered.portOwner = port > 0 ? findPortOwner(port) : 0;
             gathered.portText = portText;
             return gathered;
@@ -182,6 +196,11 @@ void ServerRuntime::continueLaunch(const Gathered& gathered)
     inputs.serverPortText = gathered.portText;
     inputs.portOwner = gathered.portOwner;
     inputs.java = gathered.java;
+    // A path changed while the launch gathered was not the one described.
+    if (gathered.javaPath == fields.javaPath)
+        inputs.runtime = gathered.runtime;
+    inputs.coreNeed = gathered.coreNeed;
+    inputs.installed = gathered.installed;
     inputs.languageChosen = !m_languageName.isEmpty();
     if (inputs.languageChosen) {
         const consolelang::LanguageHeader header = consolelang::readHeader(m_languageName);

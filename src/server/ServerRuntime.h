@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/ConsoleLine.h"
+#include "server/CoreJavaNeed.h"
 #include "server/JavaDiscovery.h"
 
 #include <QDateTime>
@@ -133,6 +134,10 @@ signals:
 private:
     struct Gathered {
         JavaInfo java;
+        QString javaPath; // the field the runtime below was described from
+        JavaRuntime runtime;
+        CoreJavaNeed coreNeed;
+        QList<JavaRuntime> installed;
         qint64 portOwner = 0;
         QString portText;
     };
