@@ -5,7 +5,11 @@
 // command is sent over and over; its longest round trip is the longest time the launcher's
 // user-interface thread did not answer.
 //
-//   build/bench/console_flood_bench [--lines N] [--runs N]
+//   build/bench/console_flood_bench [--lines N] [--runs N] [--compare OTHER_VELK]
+//
+// With --compare, each run also drives OTHER_VELK (another build of the launcher, e.g. one without a
+// change under test) right after this build, so both meet the same machine load; the medians of
+// both and their ratio are printed.
 //
 // Runs under QT_QPA_PLATFORM=offscreen unless a display is set. Needs a Java runtime.
 #include "gui/LauncherClient.h"
@@ -114,7 +118,7 @@ bool waitForConsole(LauncherClient& launcher, const QString& part)
     return false;
 }
 
-LauncherRun launcherRun(const QString& javaBin, const QString& jar, int lines)
+LauncherRun launcherRun(const QString& javaBin, const QString& jar, int lines, const QString& program = {})
 {
     QTemporaryDir root;
     const QString dir = root.filePath(QStringLiteral("run"));
@@ -131,6 +135,8 @@ LauncherRun launcherRun(const QString& javaBin, const QString& jar, int lines)
 
     LauncherRun run;
     LauncherClient launcher;
+    if (!program.isEmpty())
+        launcher.setProgram(program);
     if (!launcher.start(dir)) {
         std::fprintf(stderr, "launcher: %s\n", qPrintable(launcher.lastError()));
         return run;
@@ -195,12 +201,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int lines = 200000;
     int runs = 3;
+    QString other;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--lines"))
             lines = args.at(i + 1).toInt();
         else if (args.at(i) == QLatin1String("--runs"))
             runs = std::max(1, args.at(i + 1).toInt());
+        else if (args.at(i) == QLatin1String("--compare"))
+            other = args.at(i + 1);
     }
     const JavaInfo java = discoverJava();
     if (java.binFolder.isEmpty()) {
@@ -214,11 +223,29 @@ int main(int argc, char** argv)
     std::vector<qint64> baselines;
     std::vector<qint64> shown;
     std::vector<qint64> gaps;
+    std::vector<qint64> otherShown;
     for (int i = 0; i < runs; ++i) {
         const qint64 base = baselineMs(java.binFolder + QStringLiteral("java"), jar, lines);
+        // With a second build, every other run starts with it, so that neither build always meets
+        // the machine after the other has warmed (or loaded) it.
+        const bool otherFirst = !other.isEmpty() && i % 2 == 1;
+        const auto runOther = [&] {
+            std::printf("  (the other build)\n");
+            const LauncherRun otherRun = launcherRun(java.binFolder, jar, lines, other);
+            otherShown.push_back(otherRun.ms);
+            return otherRun.ms >= 0;
+        };
+        if (otherFirst && !runOther()) {
+            std::fprintf(stderr, "run %d of the other build failed\n", i + 1);
+            return 1;
+        }
         const LauncherRun run = launcherRun(java.binFolder, jar, lines);
         if (base < 0 || run.ms < 0) {
             std::fprintf(stderr, "run %d failed\n", i + 1);
+            return 1;
+        }
+        if (!other.isEmpty() && !otherFirst && !runOther()) {
+            std::fprintf(stderr, "run %d of the other build failed\n", i + 1);
             return 1;
         }
         baselines.push_back(base);
@@ -232,5 +259,12 @@ int main(int argc, char** argv)
     std::printf("ratio: %.2f\n", base > 0 ? double(launcher) / double(base) : 0.0);
     std::printf("longest UI-thread gap (largest of all runs): %lld ms\n",
                 static_cast<long long>(*std::max_element(gaps.begin(), gaps.end())));
+    if (!otherShown.empty()) {
+        const qint64 otherMedian = median(otherShown);
+        std::printf("other build (%s), shown, median: %lld ms\n", qPrintable(other),
+                    static_cast<long long>(otherMedian));
+        std::printf("ratio this build / other build: %.3f\n",
+                    otherMedian > 0 ? double(launcher) / double(otherMedian) : 0.0);
+    }
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QStringMatcher>
 
+#include <array>
+
 namespace {
 
 // How long a finding waits for the detail that usually follows it.
@@ -12,6 +14,46 @@ constexpr int BindDetailLines = 3;    // "The exception was: …" comes next
 constexpr int VmDetailLines = 2;      // "Could not reserve enough space for …" comes next
 constexpr int TraceDetailLines = 80;  // the cause under a plugin or mod message, in its trace
 constexpr int CrashReportLines = 400; // the crash report follows the exception, then its path
+
+// How every signature that must open a message begins. A line whose message starts otherwise is
+// done with after one look-up: the flood of ordinary lines costs almost nothing.
+constexpr QStringView AnchoredStarts[] = {
+    lit(u"You need to agree"), lit(u"**** FAILED"),
+    lit(u"***\\* FAILED"),     lit(u"The server has stopped"),
+    lit(u"This crash report"), lit(u"There is insufficient"),
+    lit(u"Too small"),         lit(u"A single server tick"),
+    lit(u"Error: "),           lit(u"Error occurred"),
+    lit(u"no main manifest"),  lit(u"Could not reserve"),
+    lit(u"Invalid "),          lit(u"Initial heap size"),
+    lit(u"Incompatible mod"),  lit(u"Unsupported Java"),
+    lit(u"Failed to "),        lit(u"Found duplicate"),
+    lit(u"Exception "),        lit(u"Encountered an"),
+    lit(u"Missing "),          lit(u"Mod ID: '"),
+    lit(u"- Mod '"),           lit(u"Starting Minecraft server"),
+};
+
+class StartFilter {
+public:
+    StartFilter()
+    {
+        for (QStringView start : AnchoredStarts)
+            m_bits[slot(start)] = true;
+    }
+    bool mayStartSignature(QStringView message) const { return message.size() >= 2 && m_bits[slot(message)]; }
+
+private:
+    static int slot(QStringView text)
+    {
+        return ((text.at(0).unicode() & 63) << 6) | (text.at(1).unicode() & 63);
+    }
+    std::array<bool, 4096> m_bits{};
+};
+
+// "\tat net.minecraft.server.Main.main(Main.java:156)": a stack frame names no failure itself.
+bool isStackFrame(QStringView message)
+{
+    return message.startsWith(lit(u"at ")) || message.startsWith(lit(u"..."));
+}
 
 const QString JavaSettingsHint = QStringLiteral("（“开服设置”中的“自动查找”会列出本机已安装的 Java）");
 
@@ -65,9 +107,9 @@ FailureFinding finding(FailureCause cause, const QString& happened, const QStrin
 // to 52.0", or the Java 6/7 form "Unsupported major.minor version 52.0".
 std::optional<FailureFinding> javaTooOld(QStringView message, const QString& subject)
 {
-    const int needed = numberAfter(message, u"class file version ");
-    const int runs = numberAfter(message, u"versions up to ");
-    const int oldForm = numberAfter(message, u"Unsupported major.minor version ");
+    const int needed = numberAfter(message, lit(u"class file version "));
+    const int runs = numberAfter(message, lit(u"versions up to "));
+    const int oldForm = numberAfter(message, lit(u"Unsupported major.minor version "));
     const QString what = subject.isEmpty() ? QStringLiteral("核心或插件") : subject;
     if (needed > 44 && runs > 44) {
         const int java = javaOfClassVersion(needed);
@@ -93,7 +135,7 @@ std::optional<FailureFinding> javaTooOld(QStringView message, const QString& sub
                 .arg(oldForm),
             QStringLiteral("在“开服设置”中换用 Java %1 或更高版本%2").arg(java).arg(JavaSettingsHint), true);
     }
-    if (message.contains(u"UnsupportedClassVersionError"))
+    if (message.contains(lit(u"UnsupportedClassVersionError")))
         return finding(FailureCause::JavaTooOld, what + QStringLiteral("需要比当前更新的 Java"),
                        QStringLiteral("在“开服设置”中换用更新的 Java") + JavaSettingsHint, true);
     return std::nullopt;
@@ -102,29 +144,31 @@ std::optional<FailureFinding> javaTooOld(QStringView message, const QString& sub
 // What a plugin's trace says about why it did not load; empty when it says nothing known.
 QString pluginCause(QStringView message)
 {
-    if (message.contains(u"UnknownDependencyException")) {
+    if (message.contains(lit(u"UnknownDependencyException"))) {
         // Paper: "Unknown/missing dependency plugins: [GCore]. Please download …"; Bukkit before
         // 1.17: "org.bukkit.plugin.UnknownDependencyException: ProtocolLib".
-        QString names = between(message, u"dependency plugins: [", u"]");
+        QString names = between(message, lit(u"dependency plugins: ["), lit(u"]"));
         if (names.isEmpty())
-            names = message.mid(message.indexOf(u"UnknownDependencyException") + 26)
+            names = message.mid(message.indexOf(lit(u"UnknownDependencyException")) + 26)
                         .toString()
                         .remove(QLatin1Char(':'))
                         .trimmed();
         return names.isEmpty() ? QStringLiteral("缺少它依赖的插件")
                                : QStringLiteral("缺少它依赖的插件 %1").arg(names);
     }
-    if (message.contains(u"Cannot find main class"))
-        return QStringLiteral("插件文件中找不到 plugin.yml 指定的主类 %1").arg(between(message, u"`", u"'"));
-    if (message.contains(u"does not contain plugin.yml") || message.contains(u"InvalidDescriptionException"))
+    if (message.contains(lit(u"Cannot find main class")))
+        return QStringLiteral("插件文件中找不到 plugin.yml 指定的主类 %1")
+            .arg(between(message, lit(u"`"), lit(u"'")));
+    if (message.contains(lit(u"does not contain plugin.yml")) ||
+        message.contains(lit(u"InvalidDescriptionException")))
         return QStringLiteral("插件文件中没有有效的 plugin.yml（不是 Bukkit 插件或文件已损坏）");
-    if (message.contains(u"UnsupportedClassVersionError")) {
-        const int needed = numberAfter(message, u"class file version ");
+    if (message.contains(lit(u"UnsupportedClassVersionError"))) {
+        const int needed = numberAfter(message, lit(u"class file version "));
         return needed > 44
                    ? QStringLiteral("它需要 Java %1，当前 Java 版本过低").arg(javaOfClassVersion(needed))
                    : QStringLiteral("它需要更新的 Java");
     }
-    if (message.contains(u"ZipException") || message.contains(u"zip END header not found"))
+    if (message.contains(lit(u"ZipException")) || message.contains(lit(u"zip END header not found")))
         return QStringLiteral("插件文件已损坏");
     return {};
 }
@@ -147,12 +191,12 @@ FailureFinding pluginFinding(const QString& file, const QString& cause)
 // version: '[MISSING]'".
 std::optional<FailureFinding> forgeDependency(QStringView message)
 {
-    if (!message.startsWith(u"Mod ID: '"))
+    if (!message.startsWith(lit(u"Mod ID: '")))
         return std::nullopt;
-    const QString mod = between(message, u"Mod ID: '", u"'");
-    const QString by = between(message, u"Requested by: '", u"'");
-    const QString range = between(message, u"Expected range: '", u"'");
-    const QString actual = between(message, u"Actual version: '", u"'");
+    const QString mod = between(message, lit(u"Mod ID: '"), lit(u"'"));
+    const QString by = between(message, lit(u"Requested by: '"), lit(u"'"));
+    const QString range = between(message, lit(u"Expected range: '"), lit(u"'"));
+    const QString actual = between(message, lit(u"Actual version: '"), lit(u"'"));
     const QString happened =
         actual == QStringLiteral("[MISSING]")
             ? QStringLiteral("模组 %1 需要模组 %2（版本 %3），但服务器中没有它").arg(by, mod, range)
@@ -166,10 +210,10 @@ std::optional<FailureFinding> forgeDependency(QStringView message)
 // present: 1.19.2!".
 std::optional<FailureFinding> fabricDependency(QStringView message)
 {
-    const qsizetype requires_ = message.indexOf(u" requires ");
-    if (!message.startsWith(u"- Mod '") || requires_ < 0)
+    const qsizetype requires_ = message.indexOf(lit(u" requires "));
+    if (!message.startsWith(lit(u"- Mod '")) || requires_ < 0)
         return std::nullopt;
-    const QString mod = between(message, u"- Mod '", u"'");
+    const QString mod = between(message, lit(u"- Mod '"), lit(u"'"));
     const QString need = message.mid(requires_ + 10).toString();
     const qsizetype missing = need.indexOf(QStringLiteral(", which is missing"));
     const qsizetype wrong = need.indexOf(QStringLiteral(", but only the wrong version"));
@@ -365,14 +409,17 @@ void FailureAnalyzer::analyseLine(QStringView raw)
         if (newRecord || --m_pending->linesLeft < 0)
             releasePending();
     }
-    if (line.chat)
-        return;
     const QStringView message = line.message;
     if (message.isEmpty())
         return;
     // A player cannot make the server log a warning, an error or a line without a log prefix: the
     // signatures that may stand inside a line are only looked for there.
     const bool mayQuote = line.level == LogLevel::Info;
+    static const StartFilter startFilter;
+    if (!m_pending && !startFilter.mayStartSignature(message) && (mayQuote || isStackFrame(message)))
+        return;
+    if (isChat(line))
+        return;
     const auto contains = [&](QStringView needle) { return !mayQuote && message.contains(needle); };
 
     // ---- Details that complete a finding held back ----
@@ -380,7 +427,7 @@ void FailureAnalyzer::analyseLine(QStringView raw)
         FailureFinding& held = m_pending->finding;
         switch (held.cause) {
         case FailureCause::PortTaken:
-            if (message.contains(u"Cannot assign requested address")) {
+            if (message.contains(lit(u"Cannot assign requested address"))) {
                 held.happened = QStringLiteral(
                     "server.properties 中的 server-ip 不是这台机器的地址，服务器无法在它上面监听");
                 held.remedy =
@@ -388,18 +435,18 @@ void FailureAnalyzer::analyseLine(QStringView raw)
                 releasePending();
                 return;
             }
-            if (message.contains(u"Address already in use")) {
+            if (message.contains(lit(u"Address already in use"))) {
                 releasePending();
                 return;
             }
             break;
         case FailureCause::OutOfMemory:
-            if (message.startsWith(u"Could not reserve enough space") ||
-                message.startsWith(u"Invalid maximum heap")) {
+            if (message.startsWith(lit(u"Could not reserve enough space")) ||
+                message.startsWith(lit(u"Invalid maximum heap"))) {
                 m_pending.reset();
                 break; // described below, from this line
             }
-            if (message.startsWith(u"Too small") || message.startsWith(u"Initial heap size")) {
+            if (message.startsWith(lit(u"Too small")) || message.startsWith(lit(u"Initial heap size"))) {
                 held.happened = QStringLiteral("分配内存的参数有误（%1）").arg(message);
                 held.remedy =
                     QStringLiteral("在“开服设置”和后置参数中检查内存设置：最小内存不能大于最大内存");
@@ -428,11 +475,11 @@ void FailureAnalyzer::analyseLine(QStringView raw)
             break;
         }
         case FailureCause::ServerCrashed:
-            if (message.contains(u"session.lock")) {
+            if (message.contains(lit(u"session.lock"))) {
                 m_pending.reset();
                 break; // the world lock below
             }
-            if (message.startsWith(u"This crash report has been saved to:")) {
+            if (message.startsWith(lit(u"This crash report has been saved to:"))) {
                 m_pending.reset();
                 break; // reported below with its path
             }
@@ -443,11 +490,11 @@ void FailureAnalyzer::analyseLine(QStringView raw)
     }
 
     // ---- Lines that start with their signature ----
-    if (message.startsWith(u"Starting Minecraft server on ")) {
+    if (message.startsWith(lit(u"Starting Minecraft server on "))) {
         m_lastPort = message.mid(message.lastIndexOf(QLatin1Char(':')) + 1).trimmed().toString();
         return;
     }
-    if (message.startsWith(u"You need to agree to the EULA")) {
+    if (message.startsWith(lit(u"You need to agree to the EULA"))) {
         report(finding(
             FailureCause::EulaNotAccepted,
             QStringLiteral("服务器要求先同意 Minecraft 最终用户许可协议（EULA），没有同意就不会启动"),
@@ -455,8 +502,8 @@ void FailureAnalyzer::analyseLine(QStringView raw)
             true));
         return;
     }
-    if (message.startsWith(u"**** FAILED TO BIND TO PORT") ||
-        message.startsWith(u"***\\* FAILED TO BIND TO PORT")) {
+    if (message.startsWith(lit(u"**** FAILED TO BIND TO PORT")) ||
+        message.startsWith(lit(u"***\\* FAILED TO BIND TO PORT"))) {
         const QString port = m_lastPort.isEmpty() ? QString() : QStringLiteral(" ") + m_lastPort;
         hold(finding(FailureCause::PortTaken,
                      QStringLiteral("服务器端口%1已被其它程序占用（可能是另一个仍在运行的服务器）").arg(port),
@@ -466,10 +513,10 @@ void FailureAnalyzer::analyseLine(QStringView raw)
              BindDetailLines, false);
         return;
     }
-    if (message.startsWith(u"The server has stopped responding!") ||
-        message.startsWith(u"A single server tick took ") ||
-        contains(u"detected that a single server tick took ")) {
-        const QString seconds = between(message, u"tick took ", u" seconds");
+    if (message.startsWith(lit(u"The server has stopped responding!")) ||
+        message.startsWith(lit(u"A single server tick took ")) ||
+        contains(lit(u"detected that a single server tick took "))) {
+        const QString seconds = between(message, lit(u"tick took "), lit(u" seconds"));
         report(finding(
             FailureCause::ServerNotResponding,
             seconds.isEmpty()
@@ -479,10 +526,10 @@ void FailureAnalyzer::analyseLine(QStringView raw)
                 "查看随后打印的线程堆栈中出现的插件或模组，更新或移除它；也可以减少实体、区块加载等负载")));
         return;
     }
-    if (message.startsWith(u"Error: Unable to access jarfile ") ||
-        message.startsWith(u"Error: Invalid or corrupt jarfile ")) {
-        const bool corrupt = message.contains(u"corrupt");
-        const QString jar = fileNameOf(message.mid(message.indexOf(u"jarfile ") + 8).trimmed());
+    if (message.startsWith(lit(u"Error: Unable to access jarfile ")) ||
+        message.startsWith(lit(u"Error: Invalid or corrupt jarfile "))) {
+        const bool corrupt = message.contains(lit(u"corrupt"));
+        const QString jar = fileNameOf(message.mid(message.indexOf(lit(u"jarfile ")) + 8).trimmed());
         report(finding(FailureCause::CoreJarBroken,
                        corrupt ? QStringLiteral("核心文件 %1 已损坏或不是有效的 jar 文件").arg(jar)
                                : QStringLiteral("Java 无法读取核心文件 %1").arg(jar),
@@ -492,8 +539,8 @@ void FailureAnalyzer::analyseLine(QStringView raw)
                        true));
         return;
     }
-    if (message.startsWith(u"no main manifest attribute") ||
-        message.startsWith(u"Error: Could not find or load main class")) {
+    if (message.startsWith(lit(u"no main manifest attribute")) ||
+        message.startsWith(lit(u"Error: Could not find or load main class"))) {
         report(finding(
             FailureCause::CoreJarBroken,
             QStringLiteral("核心文件不是可以直接启动的服务器核心（找不到启动入口）"),
@@ -501,15 +548,15 @@ void FailureAnalyzer::analyseLine(QStringView raw)
             true));
         return;
     }
-    if (message.startsWith(u"Error occurred during initialization of VM")) {
+    if (message.startsWith(lit(u"Error occurred during initialization of VM"))) {
         hold(finding(FailureCause::OutOfMemory,
                      QStringLiteral("Java 虚拟机没能启动（通常是分配的内存无法满足）"),
                      QStringLiteral("在“开服设置”中调小分配内存，或换用 64 位 Java"), true),
              VmDetailLines, false);
         return;
     }
-    if (message.startsWith(u"Could not reserve enough space for ")) {
-        const int kb = numberAfter(message, u"space for ");
+    if (message.startsWith(lit(u"Could not reserve enough space for "))) {
+        const int kb = numberAfter(message, lit(u"space for "));
         const QString size = kb > 0 ? QStringLiteral(" %1 MB ").arg(kb / 1024) : QStringLiteral("所需的");
         report(finding(
             FailureCause::OutOfMemory,
@@ -517,8 +564,8 @@ void FailureAnalyzer::analyseLine(QStringView raw)
             QStringLiteral("在“开服设置”中调小分配内存，或换用 64 位 Java"), true));
         return;
     }
-    if (message.startsWith(u"Invalid maximum heap size") ||
-        message.startsWith(u"Invalid initial heap size")) {
+    if (message.startsWith(lit(u"Invalid maximum heap size")) ||
+        message.startsWith(lit(u"Invalid initial heap size"))) {
         report(finding(
             FailureCause::OutOfMemory,
             QStringLiteral("分配内存的参数无效（%1）")
@@ -526,14 +573,14 @@ void FailureAnalyzer::analyseLine(QStringView raw)
             QStringLiteral("在“开服设置”中填写合理的分配内存（单位 MB，只写数字，且不超过本机内存）"), true));
         return;
     }
-    if (message.startsWith(u"There is insufficient memory for the Java Runtime")) {
+    if (message.startsWith(lit(u"There is insufficient memory for the Java Runtime"))) {
         report(finding(FailureCause::OutOfMemory, QStringLiteral("本机可用内存不足，Java 无法继续运行"),
                        QStringLiteral("关闭其它占用内存的程序，或在“开服设置”中调小分配内存"), true));
         return;
     }
-    if (message.startsWith(u"Unsupported Java detected (")) {
-        const int classVersion = numberAfter(message, u"detected (");
-        const int upTo = numberAfter(message, u"up to Java ");
+    if (message.startsWith(lit(u"Unsupported Java detected ("))) {
+        const int classVersion = numberAfter(message, lit(u"detected ("));
+        const int upTo = numberAfter(message, lit(u"up to Java "));
         report(finding(FailureCause::JavaTooNew,
                        QStringLiteral("当前为 Java %1（%2.0），这个核心只支持到 Java %3")
                            .arg(javaOfClassVersion(classVersion))
@@ -545,11 +592,12 @@ void FailureAnalyzer::analyseLine(QStringView raw)
                        true));
         return;
     }
-    if (message.startsWith(u"Failed to check session lock") || contains(u"Failed to check session lock") ||
-        contains(u"session.lock: already locked") ||
-        (contains(u"session.lock") && contains(u"another process has locked"))) {
-        const QString path =
-            message.contains(u"session.lock") ? between(message, u": ", u"session.lock") : QString();
+    if (message.startsWith(lit(u"Failed to check session lock")) ||
+        contains(lit(u"Failed to check session lock")) || contains(lit(u"session.lock: already locked")) ||
+        (contains(lit(u"session.lock")) && contains(lit(u"another process has locked")))) {
+        const QString path = message.contains(lit(u"session.lock"))
+                                 ? between(message, lit(u": "), lit(u"session.lock"))
+                                 : QString();
         const QString world = path.isEmpty() ? QString() : QStringLiteral("（") + path + QStringLiteral("）");
         report(finding(
             FailureCause::WorldLocked,
@@ -558,14 +606,14 @@ void FailureAnalyzer::analyseLine(QStringView raw)
                 "关闭正在使用这个存档的另一个服务器（也可能是上次没有关掉的服务器进程），然后重新开服")));
         return;
     }
-    if (message.startsWith(u"Exception reading ") && message.contains(u"level.dat")) {
+    if (message.startsWith(lit(u"Exception reading ")) && message.contains(lit(u"level.dat"))) {
         report(finding(FailureCause::WorldCorrupt,
                        QStringLiteral("存档文件 %1 无法读取（已损坏）").arg(message.mid(18).trimmed()),
                        QStringLiteral("关闭服务器，先备份存档，再用同一文件夹中的 level.dat_old 替换 "
                                       "level.dat，或从备份恢复存档")));
         return;
     }
-    if (message.startsWith(u"This crash report has been saved to:")) {
+    if (message.startsWith(lit(u"This crash report has been saved to:"))) {
         const QString path = message.mid(36).trimmed().toString();
         const qsizetype folder = path.lastIndexOf(QStringLiteral("crash-reports"));
         const QString shown = folder >= 0 ? path.mid(folder) : fileNameOf(path);
@@ -576,30 +624,31 @@ void FailureAnalyzer::analyseLine(QStringView raw)
                         .arg(shown)));
         return;
     }
-    if (message.startsWith(u"Encountered an unexpected exception") ||
-        message.startsWith(u"Exception in server tick loop") ||
-        message.startsWith(u"Failed to start the minecraft server")) {
+    if (message.startsWith(lit(u"Encountered an unexpected exception")) ||
+        message.startsWith(lit(u"Exception in server tick loop")) ||
+        message.startsWith(lit(u"Failed to start the minecraft server"))) {
         hold(finding(FailureCause::ServerCrashed, QStringLiteral("服务器遇到未处理的异常而停止"),
                      QStringLiteral("查看上方异常中出现的插件或模组名，更新或移除它；服务器文件夹的 "
                                     "crash-reports 中有崩溃报告")),
              CrashReportLines, false);
         return;
     }
-    if (message.startsWith(u"Missing or unsupported mandatory dependencies") ||
-        message.startsWith(u"Incompatible mods found!") || message.startsWith(u"Incompatible mod set!")) {
+    if (message.startsWith(lit(u"Missing or unsupported mandatory dependencies")) ||
+        message.startsWith(lit(u"Incompatible mods found!")) ||
+        message.startsWith(lit(u"Incompatible mod set!"))) {
         hold(finding(FailureCause::ModLoadFailed,
                      QStringLiteral("有模组缺少它需要的前置模组，或与游戏、加载器版本不符"),
                      ModGenericRemedy),
              TraceDetailLines, false);
         return;
     }
-    if (message.startsWith(u"Missing mandatory dependencies: ")) {
+    if (message.startsWith(lit(u"Missing mandatory dependencies: "))) {
         report(finding(FailureCause::ModLoadFailed,
                        QStringLiteral("缺少前置模组 %1").arg(message.mid(32).trimmed()),
                        QStringLiteral("在 mods 文件夹中放入缺少的前置模组，或移除需要它的模组")));
         return;
     }
-    if (message.startsWith(u"Found duplicate mods") || contains(u"DuplicateModsFoundException")) {
+    if (message.startsWith(lit(u"Found duplicate mods")) || contains(lit(u"DuplicateModsFoundException"))) {
         report(finding(FailureCause::ModLoadFailed,
                        QStringLiteral("mods 文件夹中有重复的模组（同一个模组有两个文件）"),
                        QStringLiteral("在 mods 文件夹中只保留每个模组的一个版本")));
@@ -609,14 +658,14 @@ void FailureAnalyzer::analyseLine(QStringView raw)
     // ---- Signatures inside a line: warnings, errors and the JVM's own lines only ----
     if (mayQuote)
         return;
-    const qsizetype pluginAt = message.indexOf(u"Could not load '");
+    const qsizetype pluginAt = message.indexOf(lit(u"Could not load '"));
     if (pluginAt >= 0) {
-        const QString path = between(message, u"Could not load '", u"'", pluginAt);
+        const QString path = between(message, lit(u"Could not load '"), lit(u"'"), pluginAt);
         const QString file = fileNameOf(path);
         // 2011: "Could not load 'plugins\Clans.jar' in folder 'plugins': SimpleClans" names the
         // dependency on the same line.
-        const QString sameLine = message.contains(u"': ")
-                                     ? message.mid(message.lastIndexOf(u"': ") + 3).trimmed().toString()
+        const QString sameLine = message.contains(lit(u"': "))
+                                     ? message.mid(message.lastIndexOf(lit(u"': ")) + 3).trimmed().toString()
                                      : QString();
         if (!sameLine.isEmpty())
             report(pluginFinding(file, QStringLiteral("缺少它依赖的插件 %1").arg(sameLine)));
@@ -624,23 +673,23 @@ void FailureAnalyzer::analyseLine(QStringView raw)
             holdPlugin(file);
         return;
     }
-    if (message.contains(u"MissingModsException")) {
+    if (message.contains(lit(u"MissingModsException"))) {
         // Forge 1.12: "MissingModsException: Mod iceandfire (Ice and Fire) requires [llibrary]".
-        const QString mod = between(message, u"Mod ", u" ");
-        const QString needs = between(message, u"requires [", u"]");
+        const QString mod = between(message, lit(u"Mod "), lit(u" "));
+        const QString needs = between(message, lit(u"requires ["), lit(u"]"));
         report(finding(FailureCause::ModLoadFailed,
                        QStringLiteral("模组 %1 需要前置模组 %2，但服务器中没有它").arg(mod, needs),
                        QStringLiteral("在 mods 文件夹中放入 %1，或移除 %2").arg(needs, mod)));
         return;
     }
-    if (message.contains(u"AppClassLoader cannot be cast to")) {
+    if (message.contains(lit(u"AppClassLoader cannot be cast to"))) {
         report(finding(FailureCause::JavaTooNew,
                        QStringLiteral("旧版 Forge（LaunchWrapper）只能在 Java 8 上运行，当前 Java 版本过高"),
                        QStringLiteral("在“开服设置”中换用 Java 8") + JavaSettingsHint, true));
         return;
     }
-    if (message.contains(u"Unsupported class file major version ")) {
-        const int classVersion = numberAfter(message, u"major version ");
+    if (message.contains(lit(u"Unsupported class file major version "))) {
+        const int classVersion = numberAfter(message, lit(u"major version "));
         report(finding(FailureCause::JavaTooNew,
                        QStringLiteral("核心或模组读不懂 Java %1（类版本 %2）的类文件，当前 Java 对它来说过新")
                            .arg(javaOfClassVersion(classVersion))
@@ -650,27 +699,27 @@ void FailureAnalyzer::analyseLine(QStringView raw)
                        true));
         return;
     }
-    if (message.contains(u"UnsupportedClassVersionError") ||
-        message.contains(u"Unsupported major.minor version")) {
+    if (message.contains(lit(u"UnsupportedClassVersionError")) ||
+        message.contains(lit(u"Unsupported major.minor version"))) {
         if (const std::optional<FailureFinding> found = javaTooOld(message, QString()))
             report(*found);
         return;
     }
-    if (message.contains(u"Address already in use")) {
+    if (message.contains(lit(u"Address already in use"))) {
         report(finding(FailureCause::PortTaken,
                        QStringLiteral("服务器端口已被其它程序占用（可能是另一个仍在运行的服务器）"),
                        QStringLiteral("关闭占用端口的程序，或在“服务器设置”中更换 server-port 后重新开服"),
                        true));
         return;
     }
-    if (message.contains(u"OutOfMemoryError")) {
+    if (message.contains(lit(u"OutOfMemoryError"))) {
         report(finding(FailureCause::OutOfMemory,
                        QStringLiteral("服务器用尽了分配给它的内存（%1）")
-                           .arg(message.mid(message.indexOf(u"OutOfMemoryError")).toString()),
+                           .arg(message.mid(message.indexOf(lit(u"OutOfMemoryError"))).toString()),
                        QStringLiteral("在“开服设置”中增加分配内存，或减少插件、模组和加载的区块")));
         return;
     }
-    if (message.contains(u"ClassNotFoundException: net.minecraft.server.MinecraftServer")) {
+    if (message.contains(lit(u"ClassNotFoundException: net.minecraft.server.MinecraftServer"))) {
         report(finding(
             FailureCause::CoreJarBroken,
             QStringLiteral("启动器核心找不到它包装的原版服务端文件（minecraft_server.*.jar）"),

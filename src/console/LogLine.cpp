@@ -9,11 +9,11 @@ bool isDigit(QChar c)
 
 LogLevel levelOfWord(QStringView word)
 {
-    if (word == u"INFO")
+    if (word == lit(u"INFO"))
         return LogLevel::Info;
-    if (word == u"WARN" || word == u"WARNING")
+    if (word == lit(u"WARN") || word == lit(u"WARNING"))
         return LogLevel::Warning;
-    if (word == u"ERROR" || word == u"SEVERE" || word == u"FATAL")
+    if (word == lit(u"ERROR") || word == lit(u"SEVERE") || word == lit(u"FATAL"))
         return LogLevel::Error;
     return LogLevel::None;
 }
@@ -59,9 +59,9 @@ bool isChatMessage(QStringView message)
     // "[Rcon] hi" (/say); "Steve issued server command: /tell …".
     if (message.startsWith(u'<'))
         return message.indexOf(u'>') > 1;
-    return message.startsWith(u"[Not Secure]") || message.startsWith(u"* ") ||
-           message.startsWith(u"[Server] ") || message.startsWith(u"[Rcon] ") ||
-           message.contains(u" issued server command: ");
+    return message.startsWith(lit(u"[Not Secure]")) || message.startsWith(lit(u"* ")) ||
+           message.startsWith(lit(u"[Server] ")) || message.startsWith(lit(u"[Rcon] ")) ||
+           message.contains(lit(u" issued server command: "));
 }
 
 } // namespace
@@ -87,11 +87,10 @@ LogLine parseLogLine(QStringView line)
         if (!timeOrThread && level == LogLevel::None && !(parsed.prefixed && loggerName))
             break;
         parsed.prefixed = true;
-        if (level != LogLevel::None)
+        if (level != LogLevel::None) {
             parsed.level = level;
-        // Paper and vanilla hand chat to their own thread: "[Async Chat Thread - #0/INFO]".
-        if (inside.contains(u"Chat Thread"))
-            parsed.chat = true;
+            parsed.thread = inside;
+        }
         rest = rest.mid(close + 1);
         if (rest.startsWith(u':'))
             rest = rest.mid(1);
@@ -99,7 +98,11 @@ LogLine parseLogLine(QStringView line)
     }
     // Before log4j the level stood alone after the date: "2012-12-09 12:31:50 [INFO] <Steve> hi".
     parsed.message = rest;
-    if (parsed.prefixed && !parsed.chat)
-        parsed.chat = isChatMessage(rest);
     return parsed;
+}
+
+bool isChat(const LogLine& line)
+{
+    // Paper and vanilla hand chat to their own thread: "[Async Chat Thread - #0/INFO]".
+    return line.prefixed && (line.thread.contains(lit(u"Chat Thread")) || isChatMessage(line.message));
 }

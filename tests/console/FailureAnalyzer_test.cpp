@@ -238,7 +238,7 @@ private slots:
         const LogLine parsed = parseLogLine(line);
         QCOMPARE(parsed.message.toString(), message);
         QCOMPARE(int(parsed.level), level);
-        QCOMPARE(parsed.chat, chat);
+        QCOMPARE(isChat(parsed), chat);
     }
 };
 
