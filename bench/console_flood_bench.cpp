@@ -13,8 +13,10 @@
 //
 // Runs under QT_QPA_PLATFORM=offscreen unless a display is set. Needs a Java runtime.
 #include "gui/LauncherClient.h"
+#include "monitor/HostLoad.h"
 #include "platform/ChildProcess.h"
 #include "platform/CodePage.h"
+#include "platform/SystemInfo.h"
 #include "server/JavaDiscovery.h"
 
 #include <QCoreApplication>
@@ -104,7 +106,15 @@ qint64 baselineMs(const QString& java, const QString& jar, int lines)
 struct LauncherRun {
     qint64 ms = -1;
     qint64 longestGapMs = -1;
+    qint64 cpuMs = -1; // the launcher process's processor time during the flood, all its threads
 };
+
+// /proc counts processor time in USER_HZ ticks, 100 a second on every Linux.
+qint64 cpuMsOf(qint64 pid)
+{
+    const std::optional<quint64> ticks = hostload::parseProcessCpuTicks(sysinfo::processStatText(pid));
+    return ticks ? qint64(*ticks) * 10 : -1;
+}
 
 bool waitForConsole(LauncherClient& launcher, const QString& part)
 {
@@ -148,6 +158,7 @@ LauncherRun launcherRun(const QString& javaBin, const QString& jar, int lines, c
         return run;
     }
     launcher.send(QStringLiteral("set 编辑框1 flood %1").arg(lines));
+    const qint64 cpuBefore = cpuMsOf(launcher.pid());
     QElapsedTimer clock;
     clock.start();
     launcher.send(QStringLiteral("key 编辑框1 Return"));
@@ -172,6 +183,7 @@ LauncherRun launcherRun(const QString& javaBin, const QString& jar, int lines, c
     if (done) {
         run.ms = clock.elapsed();
         run.longestGapMs = longest;
+        run.cpuMs = cpuMsOf(launcher.pid()) - cpuBefore;
     }
     launcher.send(QStringLiteral("click 超级按钮15"));
     // The end shows in the console page's title; a farewell line may be left untranslated when it
@@ -181,8 +193,9 @@ LauncherRun launcherRun(const QString& javaBin, const QString& jar, int lines, c
     while (launcher.value(QStringLiteral("get 标签4")) != QStringLiteral("服务器 控制台") &&
            stopping.elapsed() < TimeoutMs)
         launcher.send(QStringLiteral("wait 50"));
-    std::printf("  launcher: %lld ms, longest UI-thread gap %lld ms\n", static_cast<long long>(run.ms),
-                static_cast<long long>(run.longestGapMs));
+    std::printf("  launcher: %lld ms, longest UI-thread gap %lld ms, launcher CPU %lld ms\n",
+                static_cast<long long>(run.ms), static_cast<long long>(run.longestGapMs),
+                static_cast<long long>(run.cpuMs));
     return run;
 }
 
@@ -224,6 +237,8 @@ int main(int argc, char** argv)
     std::vector<qint64> shown;
     std::vector<qint64> gaps;
     std::vector<qint64> otherShown;
+    std::vector<qint64> cpu;
+    std::vector<qint64> otherCpu;
     for (int i = 0; i < runs; ++i) {
         const qint64 base = baselineMs(java.binFolder + QStringLiteral("java"), jar, lines);
         // With a second build, every other run starts with it, so that neither build always meets
@@ -233,6 +248,7 @@ int main(int argc, char** argv)
             std::printf("  (the other build)\n");
             const LauncherRun otherRun = launcherRun(java.binFolder, jar, lines, other);
             otherShown.push_back(otherRun.ms);
+            otherCpu.push_back(otherRun.cpuMs);
             return otherRun.ms >= 0;
         };
         if (otherFirst && !runOther()) {
@@ -250,6 +266,7 @@ int main(int argc, char** argv)
         }
         baselines.push_back(base);
         shown.push_back(run.ms);
+        cpu.push_back(run.cpuMs);
         gaps.push_back(run.longestGapMs);
     }
     const qint64 base = median(baselines);
@@ -265,6 +282,12 @@ int main(int argc, char** argv)
                     static_cast<long long>(otherMedian));
         std::printf("ratio this build / other build: %.3f\n",
                     otherMedian > 0 ? double(launcher) / double(otherMedian) : 0.0);
+        const qint64 cpuMedian = median(cpu);
+        const qint64 otherCpuMedian = median(otherCpu);
+        std::printf(
+            "launcher CPU during the flood, median: this build %lld ms, other build %lld ms, ratio %.3f\n",
+            static_cast<long long>(cpuMedian), static_cast<long long>(otherCpuMedian),
+            otherCpuMedian > 0 ? double(cpuMedian) / double(otherCpuMedian) : 0.0);
     }
     return 0;
 }

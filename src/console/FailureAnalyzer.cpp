@@ -2,9 +2,6 @@
 
 #include "console/LogLine.h"
 
-#include <QRegularExpression>
-#include <QStringMatcher>
-
 #include <array>
 
 namespace {

@@ -54,6 +54,7 @@ public:
     int exitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    qint64 pid() const { return m_process.processId(); }
     // Sends SIGTERM, as a session that ends would.
     void terminate() { m_process.terminate(); }
 
