@@ -10,14 +10,20 @@
 // (the reference), taking turns, with the default language file. On a busy machine this figure is
 // steadier than the end-to-end one; `--processing-only` prints it alone (for valgrind's callgrind).
 //
-//   build/bench/console_flood_bench [--lines N] [--runs N] [--processing-only]
+//   build/bench/console_flood_bench [--lines N] [--runs N] [--processing-only] [--compare OTHER_VELK]
+//
+// With --compare, each run also drives OTHER_VELK (another build of the launcher, e.g. one without a
+// change under test) right after this build, so both meet the same machine load; the medians of
+// both and their ratio are printed.
 //
 // Runs under QT_QPA_PLATFORM=offscreen unless a display is set. Needs a Java runtime.
 #include "console/ChunkRewrite.h"
 #include "console/ConsoleLanguage.h"
 #include "gui/LauncherClient.h"
+#include "monitor/HostLoad.h"
 #include "platform/ChildProcess.h"
 #include "platform/CodePage.h"
+#include "platform/SystemInfo.h"
 #include "server/ConsoleChunker.h"
 #include "server/JavaDiscovery.h"
 
@@ -108,7 +114,15 @@ qint64 baselineMs(const QString& java, const QString& jar, int lines)
 struct LauncherRun {
     qint64 ms = -1;
     qint64 longestGapMs = -1;
+    qint64 cpuMs = -1; // the launcher process's processor time during the flood, all its threads
 };
+
+// /proc counts processor time in USER_HZ ticks, 100 a second on every Linux.
+qint64 cpuMsOf(qint64 pid)
+{
+    const std::optional<quint64> ticks = hostload::parseProcessCpuTicks(sysinfo::processStatText(pid));
+    return ticks ? qint64(*ticks) * 10 : -1;
+}
 
 bool waitForConsole(LauncherClient& launcher, const QString& part)
 {
@@ -122,7 +136,7 @@ bool waitForConsole(LauncherClient& launcher, const QString& part)
     return false;
 }
 
-LauncherRun launcherRun(const QString& javaBin, const QString& jar, int lines)
+LauncherRun launcherRun(const QString& javaBin, const QString& jar, int lines, const QString& program = {})
 {
     QTemporaryDir root;
     const QString dir = root.filePath(QStringLiteral("run"));
@@ -139,6 +153,8 @@ LauncherRun launcherRun(const QString& javaBin, const QString& jar, int lines)
 
     LauncherRun run;
     LauncherClient launcher;
+    if (!program.isEmpty())
+        launcher.setProgram(program);
     if (!launcher.start(dir)) {
         std::fprintf(stderr, "launcher: %s\n", qPrintable(launcher.lastError()));
         return run;
@@ -150,6 +166,7 @@ LauncherRun launcherRun(const QString& javaBin, const QString& jar, int lines)
         return run;
     }
     launcher.send(QStringLiteral("set 编辑框1 flood %1").arg(lines));
+    const qint64 cpuBefore = cpuMsOf(launcher.pid());
     QElapsedTimer clock;
     clock.start();
     launcher.send(QStringLiteral("key 编辑框1 Return"));
@@ -174,6 +191,7 @@ LauncherRun launcherRun(const QString& javaBin, const QString& jar, int lines)
     if (done) {
         run.ms = clock.elapsed();
         run.longestGapMs = longest;
+        run.cpuMs = cpuMsOf(launcher.pid()) - cpuBefore;
     }
     launcher.send(QStringLiteral("click 超级按钮15"));
     // The end shows in the console page's title; a farewell line may be left untranslated when it
@@ -183,8 +201,9 @@ LauncherRun launcherRun(const QString& javaBin, const QString& jar, int lines)
     while (launcher.value(QStringLiteral("get 标签4")) != QStringLiteral("服务器 控制台") &&
            stopping.elapsed() < TimeoutMs)
         launcher.send(QStringLiteral("wait 50"));
-    std::printf("  launcher: %lld ms, longest UI-thread gap %lld ms\n", static_cast<long long>(run.ms),
-                static_cast<long long>(run.longestGapMs));
+    std::printf("  launcher: %lld ms, longest UI-thread gap %lld ms, launcher CPU %lld ms\n",
+                static_cast<long long>(run.ms), static_cast<long long>(run.longestGapMs),
+                static_cast<long long>(run.cpuMs));
     return run;
 }
 
@@ -255,12 +274,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int lines = 200000;
     int runs = 5;
+    QString other;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--lines"))
             lines = args.at(i + 1).toInt();
         else if (args.at(i) == QLatin1String("--runs"))
             runs = std::max(1, args.at(i + 1).toInt());
+        else if (args.at(i) == QLatin1String("--compare"))
+            other = args.at(i + 1);
     }
     processingAlone(lines, runs);
     if (args.contains(QStringLiteral("--processing-only")))
@@ -277,15 +299,37 @@ int main(int argc, char** argv)
     std::vector<qint64> baselines;
     std::vector<qint64> shown;
     std::vector<qint64> gaps;
+    std::vector<qint64> otherShown;
+    std::vector<qint64> cpu;
+    std::vector<qint64> otherCpu;
     for (int i = 0; i < runs; ++i) {
         const qint64 base = baselineMs(java.binFolder + QStringLiteral("java"), jar, lines);
+        // With a second build, every other run starts with it, so that neither build always meets
+        // the machine after the other has warmed (or loaded) it.
+        const bool otherFirst = !other.isEmpty() && i % 2 == 1;
+        const auto runOther = [&] {
+            std::printf("  (the other build)\n");
+            const LauncherRun otherRun = launcherRun(java.binFolder, jar, lines, other);
+            otherShown.push_back(otherRun.ms);
+            otherCpu.push_back(otherRun.cpuMs);
+            return otherRun.ms >= 0;
+        };
+        if (otherFirst && !runOther()) {
+            std::fprintf(stderr, "run %d of the other build failed\n", i + 1);
+            return 1;
+        }
         const LauncherRun run = launcherRun(java.binFolder, jar, lines);
         if (base < 0 || run.ms < 0) {
             std::fprintf(stderr, "run %d failed\n", i + 1);
             return 1;
         }
+        if (!other.isEmpty() && !otherFirst && !runOther()) {
+            std::fprintf(stderr, "run %d of the other build failed\n", i + 1);
+            return 1;
+        }
         baselines.push_back(base);
         shown.push_back(run.ms);
+        cpu.push_back(run.cpuMs);
         gaps.push_back(run.longestGapMs);
     }
     const qint64 base = median(baselines);
@@ -300,5 +344,18 @@ int main(int argc, char** argv)
     std::printf("\n");
     std::printf("longest UI-thread gap (largest of all runs): %lld ms (goal <= 50, moonshot <= 16)\n",
                 static_cast<long long>(*std::max_element(gaps.begin(), gaps.end())));
+    if (!otherShown.empty()) {
+        const qint64 otherMedian = median(otherShown);
+        std::printf("other build (%s), shown, median: %lld ms\n", qPrintable(other),
+                    static_cast<long long>(otherMedian));
+        std::printf("ratio this build / other build: %.3f\n",
+                    otherMedian > 0 ? double(launcher) / double(otherMedian) : 0.0);
+        const qint64 cpuMedian = median(cpu);
+        const qint64 otherCpuMedian = median(otherCpu);
+        std::printf(
+            "launcher CPU during the flood, median: this build %lld ms, other build %lld ms, ratio %.3f\n",
+            static_cast<long long>(cpuMedian), static_cast<long long>(otherCpuMedian),
+            otherCpuMedian > 0 ? double(cpuMedian) / double(otherCpuMedian) : 0.0);
+    }
     return 0;
 }

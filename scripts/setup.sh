@@ -10,7 +10,7 @@ packages=(
     fonts-wqy-microhei              # Chinese glyphs on a bare machine
     xvfb xauth                      # a virtual display for the screenshot where none exists
     libcurl4-openssl-dev            # the download engine library (HTTP and HTTPS transfers)
-    libzip-dev zlib1g-dev           # backups: zip archives, entries deflated on every core
+    libzip-dev zlib1g-dev           # backups (zip archives, deflated on every core); server cores read for the Java they need
     zip unzip                       # the backup tests check archives with unzip -t; the bench runs zip
     dpkg-dev file                   # the Debian package: dpkg-shlibdeps, and file for CPack
 )

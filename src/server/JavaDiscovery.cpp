@@ -2,69 +2,15 @@
 
 #include "platform/SystemInfo.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStringList>
 
 namespace {
 
 // A hung or broken runtime must not hold up a launch for long.
 constexpr int VersionTimeoutMs = 5000;
-
-bool isExecutableFile(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
-}
-
-QString javaOnPath(const QString& pathValue)
-{
-    const QStringList folders = pathValue.split(QLatin1Char(':'));
-    for (const QString& folder : folders) {
-        // An empty PATH entry means the current directory; a launcher whose current directory is
-        // the server folder must not pick up a `java` that a download dropped there.
-        if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
-            continue;
-        const QString candidate = folder + QStringLiteral("/java");
-        if (!isExecutableFile(candidate))
-            continue;
-        // /usr/bin/java is a link through /etc/alternatives into the runtime's own bin folder;
-        // only that real folder leads to the runtime's home and release file.
-        const QString real = QFileInfo(candidate).canonicalFilePath();
-        return real.isEmpty() ? candidate : real;
-    }
-    return {};
-}
-
-QString javaUnderJvmRoot(const QString& jvmRoot)
-{
-    if (jvmRoot.isEmpty())
-        return {};
-    const QStringList homes = QDir(jvmRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& home : homes) {
-        const QString candidate = jvmRoot + QLatin1Char('/') + home + QStringLiteral("/bin/java");
-        if (isExecutableFile(candidate))
-            return candidate;
-    }
-    return {};
-}
-
-QString findJavaProgram(const JavaSearchPlaces& places)
-{
-    const QString home = places.javaHome.trimmed();
-    if (!home.isEmpty()) {
-        const QString candidate = QDir::cleanPath(home + QStringLiteral("/bin/java"));
-        if (isExecutableFile(candidate))
-            return candidate;
-    }
-    QString found = javaOnPath(places.path);
-    if (found.isEmpty())
-        found = javaUnderJvmRoot(places.jvmRoot);
-    return found;
-}
 
 QString unquote(QString text)
 {
@@ -74,27 +20,28 @@ QString unquote(QString text)
     return text;
 }
 
-// The release file of a JDK or JRE holds a line JAVA_VERSION="17.0.8".
-QString versionFromReleaseFile(const QString& releasePath)
+// The release file of a JDK or JRE holds lines such as JAVA_VERSION="17.0.8" and
+// IMPLEMENTOR="Eclipse Adoptium".
+void readReleaseFile(const QString& releasePath, JavaRuntime& runtime)
 {
     QFile file(releasePath);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
+        return;
     const QList<QByteArray> lines = file.read(64 * 1024).split('\n');
     for (const QByteArray& raw : lines) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(QStringLiteral("JAVA_VERSION=")))
-            return unquote(line.mid(13));
+            runtime.version = unquote(line.mid(13));
+        else if (line.startsWith(QStringLiteral("IMPLEMENTOR=")))
+            runtime.vendor = unquote(line.mid(12));
     }
-    return {};
 }
 
-// `java -version` writes to stderr, e.g.: openjdk version "17.0.8" 2023-07-18
-QString versionFromProgram(const QString& javaProgram)
+QByteArray runForOutput(const QString& javaProgram, const QStringList& arguments)
 {
     QProcess process;
     process.setProgram(javaProgram);
-    process.setArguments({QStringLiteral("-version")});
+    process.setArguments(arguments);
     process.start();
     if (!process.waitForStarted(VersionTimeoutMs))
         return {};
@@ -103,42 +50,105 @@ QString versionFromProgram(const QString& javaProgram)
         process.waitForFinished(VersionTimeoutMs);
         return {};
     }
-    QByteArray output = process.readAllStandardError();
-    if (output.trimmed().isEmpty())
-        output = process.readAllStandardOutput();
-    const QString firstLine = QString::fromLocal8Bit(output).section(QLatin1Char('\n'), 0, 0);
-    const qsizetype open = firstLine.indexOf(QLatin1Char('"'));
-    const qsizetype close = open < 0 ? -1 : firstLine.indexOf(QLatin1Char('"'), open + 1);
-    if (close < 0)
-        return {};
-    return firstLine.mid(open + 1, close - open - 1).trimmed();
+    return process.readAllStandardError() + process.readAllStandardOutput();
+}
+
+// "    java.version = 17.0.8" among the settings -XshowSettings:properties prints.
+QString propertyValue(const QString& output, const QString& name)
+{
+    const QString key = name + QStringLiteral(" = ");
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(key))
+            return trimmed.mid(key.size()).trimmed();
+    }
+    return {};
+}
+
+// `java -version` writes e.g. `openjdk version "17.0.8" 2023-07-18` first.
+QString quotedVersion(const QString& output)
+{
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        if (!line.contains(QStringLiteral(" version \"")))
+            continue;
+        const qsizetype open = line.indexOf(QLatin1Char('"'));
+        const qsizetype close = line.indexOf(QLatin1Char('"'), open + 1);
+        if (close > open)
+            return line.mid(open + 1, close - open - 1).trimmed();
+    }
+    return {};
+}
+
+void askRuntime(const QString& javaProgram, JavaRuntime& runtime)
+{
+    QString output = QString::fromLocal8Bit(
+        runForOutput(javaProgram, {QStringLiteral("-XshowSettings:properties"), QStringLiteral("-version")}));
+    runtime.version = propertyValue(output, QStringLiteral("java.version"));
+    runtime.vendor = propertyValue(output, QStringLiteral("java.vendor"));
+    if (runtime.version.isEmpty())
+        runtime.version = quotedVersion(output);
+    if (runtime.version.isEmpty()) {
+        // Java 6 refuses the unknown option and starts nothing.
+        output = QString::fromLocal8Bit(runForOutput(javaProgram, {QStringLiteral("-version")}));
+        runtime.version = quotedVersion(output);
+    }
+    if (propertyValue(output, QStringLiteral("sun.arch.data.model")) == QStringLiteral("64"))
+        runtime.is64Bit = true;
 }
 
 } // namespace
 
+int JavaRuntime::major() const
+{
+    return javaMajorVersion(version);
+}
+
+int javaMajorVersion(const QString& version)
+{
+    int first = 0;
+    qsizetype i = 0;
+    for (; i < version.size() && version.at(i).isDigit() && i < 4; ++i)
+        first = first * 10 + version.at(i).digitValue();
+    if (i == 0)
+        return 0;
+    // Up to Java 8 the feature release was the second number: "1.8.0_201".
+    if (first == 1 && i < version.size() && version.at(i) == QLatin1Char('.'))
+        return javaMajorVersion(version.mid(i + 1));
+    return first;
+}
+
 JavaSearchPlaces currentJavaSearchPlaces()
 {
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    JavaSearchPlaces places;
-    places.javaHome = env.value(QStringLiteral("JAVA_HOME"));
-    places.path = env.value(QStringLiteral("PATH"));
-    return places;
+    return javalocations::currentPlaces();
+}
+
+JavaRuntime describeJavaRuntime(const QString& javaProgram)
+{
+    JavaRuntime runtime;
+    runtime.program = javaProgram;
+    const QFileInfo program(javaProgram);
+    const QString home = QFileInfo(program.absolutePath()).absolutePath();
+    readReleaseFile(home + QStringLiteral("/release"), runtime);
+    if (runtime.version.isEmpty())
+        askRuntime(javaProgram, runtime);
+    const int elf = sysinfo::elfClass(javaProgram);
+    if (elf != 0)
+        runtime.is64Bit = elf == 64;
+    return runtime;
 }
 
 QString javaVersionOf(const QString& javaProgram)
 {
-    const QString binFolder = QFileInfo(javaProgram).absolutePath();
-    const QString home = QFileInfo(binFolder).absolutePath();
-    const QString version = versionFromReleaseFile(home + QStringLiteral("/release"));
-    return version.isEmpty() ? versionFromProgram(javaProgram) : version;
+    return describeJavaRuntime(javaProgram).version;
 }
 
 JavaInfo discoverJava(const JavaSearchPlaces& places)
 {
     JavaInfo info;
-    const QString program = findJavaProgram(places);
-    if (program.isEmpty())
+    const QStringList programs = javalocations::findJavaPrograms(places);
+    if (programs.isEmpty())
         return info;
+    const QString program = programs.first();
     info.binFolder = QFileInfo(program).absolutePath() + QLatin1Char('/');
     info.version = javaVersionOf(program);
     info.bitness = sysinfo::elfClass(program) == 64 ? QStringLiteral("x64") : QStringLiteral("x86");
@@ -148,6 +158,19 @@ JavaInfo discoverJava(const JavaSearchPlaces& places)
 JavaInfo discoverJava()
 {
     return discoverJava(currentJavaSearchPlaces());
+}
+
+QList<JavaRuntime> discoverJavaRuntimes(const JavaSearchPlaces& places)
+{
+    QList<JavaRuntime> runtimes;
+    for (const QString& program : javalocations::findJavaPrograms(places))
+        runtimes.append(describeJavaRuntime(program));
+    return runtimes;
+}
+
+QList<JavaRuntime> discoverJavaRuntimes()
+{
+    return discoverJavaRuntimes(currentJavaSearchPlaces());
 }
 
 bool isJavaProgramPath(const QString& path)

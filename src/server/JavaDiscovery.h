@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/JavaLocations.h"
+
+#include <QList>
 #include <QString>
 
 // The Java runtime installed on the machine, as the launch settings use it.
@@ -15,25 +18,44 @@ struct JavaInfo {
     friend bool operator==(const JavaInfo&, const JavaInfo&) = default;
 };
 
-// Where discoverJava looks, so that tests can point it at a fake runtime.
-struct JavaSearchPlaces {
-    QString javaHome; // the JAVA_HOME value
-    QString path;     // the PATH value, folders separated by ':'
-    QString jvmRoot = QStringLiteral("/usr/lib/jvm");
+// One Java runtime on the machine, described for choosing among several.
+struct JavaRuntime {
+    QString program; // the java program's path
+    QString version; // "17.0.8", "1.8.0_201"; empty when the runtime did not say
+    QString vendor;  // "Eclipse Adoptium", "Debian"; empty when unknown
+    bool is64Bit = false;
+
+    // The feature release: 8 for "1.8.0_201", 17 for "17.0.8"; 0 when unknown.
+    int major() const;
+    QString bitnessText() const { return is64Bit ? QStringLiteral("64位") : QStringLiteral("32位"); }
+
+    friend bool operator==(const JavaRuntime&, const JavaRuntime&) = default;
 };
 
-// The places of the running launcher: its JAVA_HOME and PATH, and /usr/lib/jvm.
+// The feature release of a version text: 8 for "1.8.0_201" and "8u402", 17 for "17.0.8", 21 for
+// "21"; 0 when the text does not start with a number.
+int javaMajorVersion(const QString& version);
+
+// The places of the running launcher (JAVA_HOME, PATH and the system's usual folders).
 JavaSearchPlaces currentJavaSearchPlaces();
 
-// Looks for a runtime in this order and takes the first java program that exists and is executable:
-// JAVA_HOME/bin/java, the first `java` on PATH (followed through its links to the real file), then
-// <jvmRoot>/*/bin/java by folder name. Nothing is cached: each call looks again, so a runtime
-// installed while the launcher runs is found. May run `java -version` (at most a few seconds).
+// The first runtime found (JAVA_HOME, then PATH, then the runtimes' folders). Nothing is cached:
+// each call looks again, so a runtime installed while the launcher runs is found. May run
+// `java -version` (a few seconds at most): never on the user-interface thread.
 JavaInfo discoverJava();
 JavaInfo discoverJava(const JavaSearchPlaces& places);
 
-// The version a runtime states in its `release` file or, failing that, on the first line of
-// `java -version`; empty when neither says.
+// Every runtime found, in the order of javalocations::findJavaPrograms. May run each runtime that
+// has no release file (a few seconds at most each): never on the user-interface thread.
+QList<JavaRuntime> discoverJavaRuntimes();
+QList<JavaRuntime> discoverJavaRuntimes(const JavaSearchPlaces& places);
+
+// A runtime described from its `release` file or, failing that, from what
+// `java -XshowSettings:properties -version` prints (the first line of `java -version` for a Java 6
+// that knows no -XshowSettings); bitness from the program file. May run the program.
+JavaRuntime describeJavaRuntime(const QString& javaProgram);
+
+// The version a runtime states; empty when it does not say.
 QString javaVersionOf(const QString& javaProgram);
 
 // True for a path that may name the Java program: its file name is exactly "java", or its last eight

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/RunDirectory.h"
+#include "server/JavaFit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,7 +49,59 @@ bool staysInside(const QString& folder, const QString& name)
     return !name.startsWith(QLatin1Char('/')) && full.startsWith(base + QLatin1Char('/'));
 }
 
+// The line after the Java line: the runtime's version against the core's need. Refuses a runtime
+// that is certainly too old (the server would only die with UnsupportedClassVersionError) and
+// names one on the machine that fits; warns when the fit is doubtful and goes on.
+bool checkJavaFit(PlanBuilder& out, const LaunchInputs& in, const QString& javaTag)
+{
+    const int major = in.runtime.major();
+    const QString needText = coreJavaNeedText(in.coreNeed);
+    out.report(QStringLiteral("Java版本*") +
+               (in.runtime.version.isEmpty() ? QStringLiteral("未知") : in.runtime.version) +
+               QStringLiteral("，核心需要*") + (needText.isEmpty() ? QStringLiteral("未知") : needText));
+
+    const QList<JavaRuntime> fitting = fittingRuntimes(in.installed, in.coreNeed);
+    const QString proposal =
+        fitting.isEmpty()
+            ? QStringLiteral("本机没有找到适合的Java，请安装 %1 后在开服设置中选用").arg(needText)
+            : QStringLiteral("本机的 Java %1（%2）适合这个核心，请在开服设置中换用（“自动查找”会选中它）")
+                  .arg(fitting.first().version, fitting.first().program);
+    const QString warningTag = QStringLiteral(" Java提示");
+    switch (judgeJavaFit(major, in.coreNeed)) {
+    case JavaFitVerdict::TooOld:
+        out.refuse(javaTag,
+                   QStringLiteral("当前Java版本为 %1，这个核心需要 %2，无法启动；").arg(major).arg(needText) +
+                       proposal);
+        return false;
+    case JavaFitVerdict::TooNew:
+        out.append(warningTag, consolecolor::Warning,
+                   QStringLiteral("这个核心只能在 %1 上运行，当前为 Java %2，启动很可能失败；")
+                           .arg(needText)
+                           .arg(major) +
+                       proposal);
+        return true;
+    case JavaFitVerdict::Unknown:
+        if (major <= 0 && in.coreNeed.known())
+            out.append(warningTag, consolecolor::Warning,
+                       QStringLiteral("无法确定这个Java的版本，不能确认它适合这个核心（需要 %1），将继续启动")
+                           .arg(needText));
+        return true;
+    case JavaFitVerdict::Fits:
+        return true;
+    }
+    return true;
+}
+
 } // namespace
+
+QString coreJarPath(const QString& runDirectory, const QString& core)
+{
+    const QString serverFolder = runDirectory + QStringLiteral("/panel/server");
+    if (core.isEmpty() || !staysInside(serverFolder, core))
+        return {};
+    const QString path = serverFolder + QLatin1Char('/') + core;
+    return QFileInfo(path).isFile() ? path : QString();
+}
 
 qint64 leadingNumber(const QString& text)
 {
@@ -95,6 +148,8 @@ LaunchPlan planLaunch(const LaunchInputs& in, const QTime& now)
     if (!QFileInfo(in.javaPath).isFile())
         return out.refuse(javaTag, QStringLiteral("这个Java路径没有找到java.exe"));
     out.report(QStringLiteral("本地Java（") + in.java.bitness + QStringLiteral("）路径*") + in.javaPath);
+    if (!checkJavaFit(out, in, javaTag))
+        return plan;
 
     const QString memoryTag = QStringLiteral(" 内存问题");
     if (in.memory.isEmpty())

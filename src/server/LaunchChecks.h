@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/ConsoleLine.h"
+#include "server/CoreJavaNeed.h"
 #include "server/JavaDiscovery.h"
 
 #include <QString>
@@ -12,14 +13,17 @@
 // (emptying the console, the port question, the stop mark, eula.txt, starting the process).
 
 struct LaunchInputs {
-    QString javaPath;       // the Java path field
-    QString memory;         // the memory field, in MB
-    QString core;           // the core field: a file name inside panel/server
-    QString autosave;       // the autosave field, in minutes
-    QString extraArgs;      // the extra-arguments field
-    QString serverPortText; // the "server-port" value of server.properties
-    qint64 portOwner = 0;   // the process holding that port, 0 when it is free
-    JavaInfo java;          // a fresh discoverJava()
+    QString javaPath;             // the Java path field
+    QString memory;               // the memory field, in MB
+    QString core;                 // the core field: a file name inside panel/server
+    QString autosave;             // the autosave field, in minutes
+    QString extraArgs;            // the extra-arguments field
+    QString serverPortText;       // the "server-port" value of server.properties
+    qint64 portOwner = 0;         // the process holding that port, 0 when it is free
+    JavaInfo java;                // a fresh discoverJava()
+    JavaRuntime runtime;          // the program of the Java path field, described (empty when not a file)
+    CoreJavaNeed coreNeed;        // read from the chosen core
+    QList<JavaRuntime> installed; // every runtime on the machine, gathered when the runtime does not fit
     bool languageChosen = false;
     QString languageName, languageVersion, languageAuthor;
     QString runDirectory;
@@ -40,6 +44,10 @@ struct LaunchPlan {
 };
 
 LaunchPlan planLaunch(const LaunchInputs& inputs, const QTime& now = QTime::currentTime());
+
+// The chosen core's file inside panel/server under `runDirectory`; empty when the name leads
+// elsewhere or names no file.
+QString coreJarPath(const QString& runDirectory, const QString& core);
 
 // The command line as the launcher shows and keeps it: the quoted Java program directly followed by
 // the arguments, e.g. "/usr/bin/java"-Xmx1024M -Xms1024M -jar /opt/velk/panel/server/paper.jar

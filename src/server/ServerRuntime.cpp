@@ -3,14 +3,17 @@
 #include "config/ServerProperties.h"
 #include "console/ConsoleLanguage.h"
 #include "console/ConsoleProcessor.h"
+#include "console/FailureAnalyzer.h"
 #include "platform/ChildProcess.h"
 #include "platform/PortOwner.h"
 #include "platform/RunDirectory.h"
+#include "server/JavaFit.h"
 #include "server/LaunchChecks.h"
 #include "server/ServerProcess.h"
 #include "threads/BackgroundJob.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -46,7 +49,7 @@ QString stopReasonText(StopReason reason)
 
 ServerRuntime::ServerRuntime(QObject* parent)
     : QObject(parent), m_processor(std::make_unique<ConsoleProcessor>()),
-      m_process(std::make_unique<ServerProcess>())
+      m_analyzer(std::make_unique<FailureAnalyzer>()), m_process(std::make_unique<ServerProcess>())
 {
     m_autosaveTimer = new QTimer(this);
     m_autosaveTimer->setObjectName(QStringLiteral("时钟4"));
@@ -57,8 +60,15 @@ ServerRuntime::ServerRuntime(QObject* parent)
     // The server is given at least its grace period, never a coarse timer's few percent less.
     m_shutdownTimer->setTimerType(Qt::PreciseTimer);
 
+    // The analysis reads the same output as the console, and its messages follow the chunk that
+    // completed the line they explain.
     ConsoleProcessor* processor = m_processor.get();
-    m_process->setChunkProcessor([processor](const QString& chunk) { return processor->process(chunk); });
+    FailureAnalyzer* analyzer = m_analyzer.get();
+    m_process->setChunkProcessor([processor, analyzer](const QString& chunk) {
+        ConsoleLines lines = processor->process(chunk);
+        lines += analyzer->feed(chunk);
+        return lines;
+    });
     connect(m_process.get(), &ServerProcess::linesReady, this, [this](const ConsoleLines& lines) {
         emit linesReady(lines);
         if (m_processor->isWatching())
@@ -146,11 +156,14 @@ void ServerRuntime::startGathering()
     const qint64 number = leadingNumber(portText);
     const int port = number > 0 && number <= 65535 ? static_cast<int>(number) : 0;
     const qint64 killedOwner = std::exchange(m_killedOwner, 0);
-    // Discovery may run `java -version` and the port check reads the process table: seconds at
-    // worst, which the window must not wait through.
+    const LaunchInputSource::Fields fields = launchFields();
+    const QString javaPath = QFileInfo(fields.javaPath).isFile() ? fields.javaPath : QString();
+    const QString corePath = coreJarPath(rundir::path(), fields.core);
+    // Discovery may run `java -version`, the port check reads the process table and the core is a
+    // jar to open: seconds at worst, which the window must not wait through.
     threads::runInBackground(
         this,
-        [port, portText, killedOwner] {
+        [port, portText, killedOwner, javaPath, corePath] {
             if (killedOwner != 0) {
                 QElapsedTimer waited;
                 waited.start();
@@ -159,6 +172,15 @@ void ServerRuntime::startGathering()
             }
             Gathered gathered;
             gathered.java = discoverJava();
+            gathered.javaPath = javaPath;
+            if (!javaPath.isEmpty())
+                gathered.runtime = describeJavaRuntime(javaPath);
+            if (!corePath.isEmpty())
+                gathered.coreNeed = readCoreJavaNeed(corePath);
+            // The other runtimes are only looked at when one of them has to be proposed.
+            const JavaFitVerdict fit = judgeJavaFit(gathered.runtime.major(), gathered.coreNeed);
+            if (fit == JavaFitVerdict::TooOld || fit == JavaFitVerdict::TooNew)
+                gathered.installed = discoverJavaRuntimes();
             gathered.portOwner = port > 0 ? findPortOwner(port) : 0;
             gathered.portText = portText;
             return gathered;
@@ -184,6 +206,11 @@ void ServerRuntime::continueLaunch(const Gathered& gathered)
     inputs.serverPortText = gathered.portText;
     inputs.portOwner = gathered.portOwner;
     inputs.java = gathered.java;
+    // A path changed while the launch gathered was not the one described.
+    if (gathered.javaPath == fields.javaPath)
+        inputs.runtime = gathered.runtime;
+    inputs.coreNeed = gathered.coreNeed;
+    inputs.installed = gathered.installed;
     inputs.languageChosen = !m_languageName.isEmpty();
     if (inputs.languageChosen) {
         const consolelang::LanguageHeader header = consolelang::readHeader(m_languageName);
@@ -212,6 +239,7 @@ void ServerRuntime::continueLaunch(const Gathered& gathered)
     // follows it; a failed start adds its reason right after it.
     writeEula();
     m_processor->resetStartupDone();
+    m_analyzer->reset();
     const ServerProcess::StartResult result =
         m_process->start(plan.program, plan.arguments, plan.workingDirectory,
                          ServerProcess::argumentsAskForGbk(plan.arguments));
@@ -248,7 +276,12 @@ void ServerRuntime::onProcessFinished(qint64 pid, int /*exitStatus*/)
     // A process that a newer start replaced is not the server whose end matters.
     if (pid != m_process->pid())
         return;
+    const bool startupWasDone = m_processor->startupDone();
     m_processor->resetStartupDone();
+    // The reader has handed on everything: what waited for more output is explained now.
+    const ConsoleLines lastAnalysis = m_analyzer->finish();
+    if (!lastAnalysis.isEmpty())
+        emit linesReady(lastAnalysis);
     m_autosaveTimer->stop();
     setState(ServerState::Stopped);
 
@@ -263,9 +296,19 @@ void ServerRuntime::onProcessFinished(qint64 pid, int /*exitStatus*/)
         startGathering();
         return;
     }
-    const bool restart = m_stopReason != StopReason::Manual && crashRestartEnabled();
+    bool restart = m_stopReason != StopReason::Manual && crashRestartEnabled();
     // Cleared before the relaunch: a relaunch that is refused marks the stop as manual again.
     m_stopReason = StopReason::None;
+    // A server that could not start for a reason a restart does not change would only fail again,
+    // until the crash-loop guard gave up minutes later.
+    const std::optional<FailureCause> lasting = m_analyzer->causeRestartCannotHelp();
+    if (restart && !startupWasDone && lasting) {
+        restart = false;
+        say(CrashRestartTag, consolecolor::Problem,
+            QStringLiteral("服务器在启动过程中因“%"
+                           "1”停止，重启也无法解决，已不再自动重启；请按上方的纠正方法处理后再开服")
+                .arg(failureCauseName(*lasting)));
+    }
     if (restart)
         QTimer::singleShot(CrashRestartDelayMs, this, &ServerRuntime::crashRestart);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/ConsoleLine.h"
+#include "server/CoreJavaNeed.h"
 #include "server/JavaDiscovery.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <memory>
 
 class ConsoleProcessor;
+class FailureAnalyzer;
 class QTimer;
 class ServerProcess;
 
@@ -139,6 +141,10 @@ signals:
 private:
     struct Gathered {
         JavaInfo java;
+        QString javaPath; // the field the runtime below was described from
+        JavaRuntime runtime;
+        CoreJavaNeed coreNeed;
+        QList<JavaRuntime> installed;
         qint64 portOwner = 0;
         QString portText;
     };
@@ -155,8 +161,9 @@ private:
     bool crashRestartEnabled() const { return m_inputs && m_inputs->crashRestartEnabled(); }
 
     const LaunchInputSource* m_inputs = nullptr;
-    // Declared before the process: the process's reader uses it until the process is gone.
+    // Declared before the process: the process's reader uses them until the process is gone.
     std::unique_ptr<ConsoleProcessor> m_processor;
+    std::unique_ptr<FailureAnalyzer> m_analyzer;
     std::unique_ptr<ServerProcess> m_process;
     QTimer* m_autosaveTimer = nullptr;
     QTimer* m_shutdownTimer = nullptr;

@@ -147,7 +147,7 @@ private slots:
         QVERIFY(QFile::link(alternatives + QStringLiteral("/java"), linkFolder + QStringLiteral("/java")));
         const QString path = m_dir.filePath(QStringLiteral("nowhere")) + QLatin1Char(':') + linkFolder;
 
-        JavaSearchPlaces places{homeJdk, path, jvmRoot};
+        JavaSearchPlaces places{homeJdk, path, jvmRoot, {}};
         QCOMPARE(discoverJava(places).binFolder, binOf(homeJdk));
 
         places.javaHome = m_dir.filePath(QStringLiteral("stale-java-home"));
@@ -175,13 +175,52 @@ private slots:
         // "bin" relative to the current directory must not be searched even though it holds a java.
         const QString oldCurrent = QDir::currentPath();
         QDir::setCurrent(good);
-        JavaSearchPlaces places{plain, plain + QStringLiteral("/bin:bin::"), m_emptyRoot};
+        JavaSearchPlaces places{plain, plain + QStringLiteral("/bin:bin::"), m_emptyRoot, {}};
         const JavaInfo info = discoverJava(places);
         QDir::setCurrent(oldCurrent);
         QCOMPARE(info, JavaInfo());
 
         places.path += QLatin1Char(':') + good + QStringLiteral("/bin");
         QCOMPARE(discoverJava(places).version, QStringLiteral("17"));
+    }
+
+    void findsEveryRuntimeOnce()
+    {
+        const QString jvm = root(QStringLiteral("every/jvm"));
+        const QString opt = root(QStringLiteral("every/opt"));
+        const QString sdkman = root(QStringLiteral("every/sdkman"));
+        const QString debian = makeRuntime(jvm, QStringLiteral("java-17"), FakeJava::Elf64,
+                                           "JAVA_VERSION=\"17.0.8\"\nIMPLEMENTOR=\"Debian\"\n");
+        const QString legacy =
+            makeRuntime(opt, QStringLiteral("jre1.8"), FakeJava::Elf32,
+                        "JAVA_VERSION=\"1.8.0_402\"\nIMPLEMENTOR=\"Oracle Corporation\"\n");
+        // A runtime without a release file answers -XshowSettings:properties.
+        const QString bare = sdkman + QStringLiteral("/21-tem");
+        QDir().mkpath(bare + QStringLiteral("/bin"));
+        QFile script(bare + QStringLiteral("/bin/java"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(
+            "#!/bin/sh\necho 'Property settings:' >&2\necho '    java.vendor = Eclipse Adoptium' >&2\n"
+            "echo '    java.version = 21.0.2' >&2\necho '    sun.arch.data.model = 64' >&2\n"
+            "echo 'openjdk version \"21.0.2\" 2024-01-16' >&2\n");
+        script.close();
+        QFile::setPermissions(script.fileName(), QFile::permissions(script.fileName()) | QFile::ExeOwner);
+        // SDKMAN's "current" is a link to a runtime already listed.
+        QVERIFY(QFile::link(bare, sdkman + QStringLiteral("/current")));
+
+        JavaSearchPlaces places{QString(), debian + QStringLiteral("/bin"), jvm, {opt, sdkman}};
+        const QList<JavaRuntime> runtimes = discoverJavaRuntimes(places);
+        QCOMPARE(runtimes.size(), 3);
+        QCOMPARE(runtimes.at(0).version, QStringLiteral("17.0.8"));
+        QCOMPARE(runtimes.at(0).vendor, QStringLiteral("Debian"));
+        QVERIFY(runtimes.at(0).is64Bit);
+        QCOMPARE(runtimes.at(1).program, legacy + QStringLiteral("/bin/java"));
+        QCOMPARE(runtimes.at(1).major(), 8);
+        QVERIFY(!runtimes.at(1).is64Bit);
+        QCOMPARE(runtimes.at(2).program, bare + QStringLiteral("/bin/java"));
+        QCOMPARE(runtimes.at(2).version, QStringLiteral("21.0.2"));
+        QCOMPARE(runtimes.at(2).vendor, QStringLiteral("Eclipse Adoptium"));
+        QVERIFY(runtimes.at(2).is64Bit);
     }
 
     void javaProgramPaths_data()

@@ -1,5 +1,6 @@
 #include "platform/CodePage.h"
 #include "platform/RunDirectory.h"
+#include "server/JavaFit.h"
 #include "server/LaunchChecks.h"
 
 #include <QDir>
@@ -105,28 +106,28 @@ private slots:
             << u"javaPath"_s << m_runDir.filePath(QStringLiteral("jdk/bin/javaw")) << u"x64"_s << 0 << java
             << QStringLiteral("这个Java路径没有找到java.exe");
         QTest::newRow("empty memory")
-            << u"memory"_s << QString() << u"x64"_s << 1 << memory << QStringLiteral("请填写分配内存");
-        QTest::newRow("x86 memory 1025") << u"memory"_s << u"1025"_s << u"x86"_s << 1 << memory << tooLarge;
-        QTest::newRow("x86 memory 2048M") << u"memory"_s << u"2048M"_s << u"x86"_s << 1 << memory << tooLarge;
+            << u"memory"_s << QString() << u"x64"_s << 2 << memory << QStringLiteral("请填写分配内存");
+        QTest::newRow("x86 memory 1025") << u"memory"_s << u"1025"_s << u"x86"_s << 2 << memory << tooLarge;
+        QTest::newRow("x86 memory 2048M") << u"memory"_s << u"2048M"_s << u"x86"_s << 2 << memory << tooLarge;
         QTest::newRow("x86 memory beyond 64 bits")
-            << u"memory"_s << u"99999999999999999999999"_s << u"x86"_s << 1 << memory << tooLarge;
-        QTest::newRow("empty core") << u"core"_s << QString() << u"x64"_s << 2 << core << chooseCore;
+            << u"memory"_s << u"99999999999999999999999"_s << u"x86"_s << 2 << memory << tooLarge;
+        QTest::newRow("empty core") << u"core"_s << QString() << u"x64"_s << 3 << core << chooseCore;
         QTest::newRow("core server.JAR")
-            << u"core"_s << u"server.JAR"_s << u"x64"_s << 2 << core << chooseCore;
+            << u"core"_s << u"server.JAR"_s << u"x64"_s << 3 << core << chooseCore;
         QTest::newRow("core server.jar.bak")
-            << u"core"_s << u"server.jar.bak"_s << u"x64"_s << 2 << core << chooseCore;
+            << u"core"_s << u"server.jar.bak"_s << u"x64"_s << 3 << core << chooseCore;
         QTest::newRow("missing core")
-            << u"core"_s << u"spigot.jar"_s << u"x64"_s << 2 << core << notInServer.arg(u"spigot.jar"_s);
+            << u"core"_s << u"spigot.jar"_s << u"x64"_s << 3 << core << notInServer.arg(u"spigot.jar"_s);
         QTest::newRow("folder as core")
-            << u"core"_s << u"folder.jar"_s << u"x64"_s << 2 << core << notInServer.arg(u"folder.jar"_s);
+            << u"core"_s << u"folder.jar"_s << u"x64"_s << 3 << core << notInServer.arg(u"folder.jar"_s);
         QTest::newRow("core outside the server folder")
-            << u"core"_s << u"../../outside.jar"_s << u"x64"_s << 2 << core
+            << u"core"_s << u"../../outside.jar"_s << u"x64"_s << 3 << core
             << notInServer.arg(u"../../outside.jar"_s);
         QTest::newRow("absolute core path")
-            << u"core"_s << m_runDir.filePath(QStringLiteral("outside.jar")) << u"x64"_s << 2 << core
+            << u"core"_s << m_runDir.filePath(QStringLiteral("outside.jar")) << u"x64"_s << 3 << core
             << notInServer.arg(m_runDir.filePath(QStringLiteral("outside.jar")));
         QTest::newRow("empty autosave")
-            << u"autosave"_s << QString() << u"x64"_s << 3 << QStringLiteral(" 设置问题")
+            << u"autosave"_s << QString() << u"x64"_s << 4 << QStringLiteral(" 设置问题")
             << QStringLiteral("请设置自动保存时间");
     }
 
@@ -197,6 +198,7 @@ private slots:
         const ConsoleLines expected =
             leadingLines(in) +
             report(QStringLiteral("本地Java（") + in.java.bitness + QStringLiteral("）路径*") + m_java) +
+            report(QStringLiteral("Java版本*未知，核心需要*未知")) +
             report(QStringLiteral("服务器分配内存*") + memory + QStringLiteral("MB")) +
             report(QStringLiteral("启动服务器核心*paper.jar")) + report(QStringLiteral("自动保存*3分钟")) +
             report(QStringLiteral("自定义后置开服参数*") + extraLine) +
@@ -235,6 +237,64 @@ private slots:
         const LaunchPlan plan = planLaunch(in, Now);
         QCOMPARE(plan.lines.mid(plan.lines.size() - 6, 3),
                  report(QStringLiteral("Console-lang（语言：简体中文，版本：1.12）作者：Velk")));
+    }
+
+    void javaFit_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<bool>("withFittingRuntime");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("line"); // the line after the version line; empty: none
+        const QString fitting = u"/usr/lib/jvm/temurin-21/bin/java"_s;
+        const int ready = LaunchPlan::Ready;
+        const int refused = LaunchPlan::Refused;
+        QTest::newRow("fits") << u"21.0.2"_s << 17 << 0 << false << ready << QString();
+        QTest::newRow("too old, fitting one installed")
+            << u"1.8.0_402"_s << 17 << 0 << true << refused
+            << u"当前Java版本为 8，这个核心需要 Java 17 及以上，无法启动；本机的 Java 21.0.2（"_s + fitting +
+                   u"）适合这个核心，请在开服设置中换用（“自动查找”会选中它）"_s;
+        QTest::newRow("too old, none installed")
+            << u"11.0.22"_s << 17 << 0 << false << refused
+            << u"当前Java版本为 11，这个核心需要 Java 17 及以上，无法启动；本机没有找到适合的Java，请安装 Java 17 及以上 后在开服设置中选用"_s;
+        QTest::newRow("old Forge under Java 21 warns")
+            << u"21.0.2"_s << 8 << 8 << false << ready
+            << u"这个核心只能在 Java 8 上运行，当前为 Java 21，启动很可能失败；本机没有找到适合的Java，请安装 Java 8 后在开服设置中选用"_s;
+        QTest::newRow("runtime unknown warns")
+            << QString() << 17 << 0 << false << ready
+            << u"无法确定这个Java的版本，不能确认它适合这个核心（需要 Java 17 及以上），将继续启动"_s;
+        QTest::newRow("core unknown") << u"17.0.8"_s << 0 << 0 << false << ready << QString();
+    }
+    void javaFit()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        QFETCH(bool, withFittingRuntime);
+        QFETCH(int, outcome);
+        QFETCH(QString, line);
+        LaunchInputs in = goodInputs();
+        in.runtime = {m_java, version, QString(), true};
+        in.coreNeed = {minimum, maximum};
+        in.installed = {{u"/opt/jdk-11/bin/java"_s, u"11.0.22"_s, QString(), true}};
+        if (withFittingRuntime)
+            in.installed.append(
+                {u"/usr/lib/jvm/temurin-21/bin/java"_s, u"21.0.2"_s, u"Eclipse Adoptium"_s, true});
+
+        const LaunchPlan plan = planLaunch(in, Now);
+        QCOMPARE(int(plan.outcome), outcome);
+        const QString need = coreJavaNeedText(in.coreNeed);
+        const ConsoleLines versionLine = report(u"Java版本*"_s + (version.isEmpty() ? u"未知"_s : version) +
+                                                u"，核心需要*"_s + (need.isEmpty() ? u"未知"_s : need));
+        QCOMPARE(plan.lines.mid(9, 3), versionLine);
+        if (line.isEmpty())
+            QCOMPARE(plan.lines.at(14).text, u"] 服务器分配内存*1024MB\r\n"_s);
+        else if (outcome == LaunchPlan::Refused)
+            QCOMPARE(plan.lines.mid(12), problem(QStringLiteral(" Java问题"), line));
+        else
+            QCOMPARE(plan.lines.mid(12, 3),
+                     launcherMessage(u" Java提示"_s, consolecolor::Warning, line, Now));
     }
 
     void portTakenStopsBeforeEveryOtherCheck()

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/RunDirectory.h"
 #include "server/gui/ExtraArgsWindow.h"
+#include "server/gui/JavaChooserWindow.h"
 #include "server/gui/LaunchSettingsController.h"
 #include "server/gui/LaunchSettingsFeature.h"
 #include "settings/Settings.h"
@@ -151,11 +152,31 @@ private slots:
         QCOMPARE(field(u"编辑框3")->text(), QStringLiteral("before"));
         click(u"超级按钮68"); // the page still answers meanwhile
         QCOMPARE(field(u"编辑框6")->text(), QStringLiteral("&f后台"));
-        QTRY_COMPARE(field(u"编辑框3")->text(), slow + QStringLiteral("/bin/java"));
+        QTRY_VERIFY(!m_controller->isLookingUpJava());
+        QVERIFY(field(u"编辑框3")->text() != QStringLiteral("before"));
+    }
 
+    void automaticJavaLookupOffersEveryFittingRuntime()
+    {
+        // JAVA_HOME's runtime and the machine's own: several candidates open the chooser, with the
+        // best fit (the newest; among equals the 64-bit one) already in the field.
         qputenv("JAVA_HOME", QFile::encodeName(quickRuntime()));
         click(u"超级按钮17");
-        QTRY_COMPARE(field(u"编辑框3")->text(), quickRuntime() + QStringLiteral("/bin/java"));
+        QTRY_VERIFY(m_controller->javaChooser() != nullptr);
+        JavaChooserWindow* chooser = m_controller->javaChooser();
+        auto* list = chooser->findChild<QListWidget*>(QStringLiteral("Java列表框"));
+        QVERIFY(list);
+        QVERIFY(list->count() >= 2);
+        QCOMPARE(list->currentRow(), 0);
+        const QString quick = quickRuntime() + QStringLiteral("/bin/java");
+        QVERIFY(field(u"编辑框3")->text() != quick); // the script runtime counts as 32-bit
+        QList<QListWidgetItem*> rows = list->findItems(quick, Qt::MatchEndsWith);
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.first()->text().startsWith(QStringLiteral("Java 17.0.8    未知厂商    32位    ")));
+        list->setCurrentItem(rows.first());
+        QTest::mouseClick(chooser->findChild<QWidget*>(QStringLiteral("Java选择按钮")), Qt::LeftButton);
+        QCOMPARE(field(u"编辑框3")->text(), quick);
+        QTRY_VERIFY(m_controller->javaChooser() == nullptr);
     }
 
     void manualJavaLookup_data()

@@ -4,6 +4,8 @@
 #include "platform/RunDirectory.h"
 #include "platform/Shell.h"
 #include "platform/SystemInfo.h"
+#include "server/JavaFit.h"
+#include "server/LaunchChecks.h"
 #include "server/LaunchSettings.h"
 #include "server/gui/ExtraArgsWindow.h"
 #include "settings/Settings.h"
@@ -59,6 +61,8 @@ LaunchSettingsController::~LaunchSettingsController()
 {
     if (m_extraArgsWindow)
         m_extraArgsWindow->close();
+    if (m_javaChooser)
+        m_javaChooser->close();
 }
 
 void LaunchSettingsController::connectControls()
@@ -139,10 +143,46 @@ void LaunchSettingsController::findJavaAutomatically()
 {
     if (m_pending.contains(Lookup::JavaPath))
         return;
-    lookUpJava(Lookup::JavaPath, [this](const JavaLookup& found) {
-        // With nothing found this leaves the bare name "java", which the launch check refuses.
-        m_page.javaPath->setText(found.java.binFolder + QStringLiteral("java"));
-    });
+    m_pending.append(Lookup::JavaPath);
+    struct Found {
+        QList<JavaRuntime> candidates; // best first
+        QString needText;
+    };
+    const QString corePath = coreJarPath(rundir::path(), m_page.core->text());
+    threads::runInBackground(
+        this,
+        [corePath] {
+            const CoreJavaNeed need = corePath.isEmpty() ? CoreJavaNeed{} : readCoreJavaNeed(corePath);
+            const QList<JavaRuntime> all = discoverJavaRuntimes();
+            Found found{fittingRuntimes(all, need), coreJavaNeedText(need)};
+            // When none fits (or none says its version), every runtime is still offered: the
+            // launch check explains what is missing.
+            if (found.candidates.isEmpty())
+                found.candidates = all;
+            return found;
+        },
+        [this](const Found& found) {
+            m_pending.removeOne(Lookup::JavaPath);
+            // With nothing found this leaves the bare name "java", which the launch check refuses.
+            m_page.javaPath->setText(found.candidates.isEmpty() ? QStringLiteral("java")
+                                                                : found.candidates.first().program);
+            if (found.candidates.size() > 1)
+                offerJavaChoice(found.candidates, found.needText);
+        });
+}
+
+void LaunchSettingsController::offerJavaChoice(const QList<JavaRuntime>& candidates, const QString& needText)
+{
+    if (m_javaChooser)
+        m_javaChooser->close();
+    // A child of the main window, so that it goes when the launcher's window goes.
+    m_javaChooser = new JavaChooserWindow(candidates, needText, dialogParent());
+    connect(m_javaChooser, &JavaChooserWindow::javaChosen, this,
+            [this](const QString& program) { m_page.javaPath->setText(program); });
+    theme::attachToolWindow(m_javaChooser);
+    const QRect main = dialogParent()->geometry();
+    m_javaChooser->move(main.center() - QPoint(JavaChooserWindow::Width / 2, JavaChooserWindow::Height / 2));
+    m_javaChooser->show();
 }
 
 void LaunchSettingsController::chooseJavaProgram()

@@ -2,6 +2,7 @@
 
 #include "server/JavaDiscovery.h"
 #include "server/gui/ExtraArgsWindow.h"
+#include "server/gui/JavaChooserWindow.h"
 #include "server/gui/LaunchSettingsPage.h"
 
 #include <QList>
@@ -36,6 +37,8 @@ public:
 
     // The open extra-arguments window, or nullptr.
     ExtraArgsWindow* extraArgsWindow() const { return m_extraArgsWindow; }
+    // The Java chooser that "自动查找" opened, or nullptr.
+    JavaChooserWindow* javaChooser() const { return m_javaChooser; }
 
     // True while a Java lookup started by a button or by the memory question runs.
     bool isLookingUpJava() const { return !m_pending.isEmpty(); }
@@ -59,6 +62,7 @@ private:
 
     void askMemory();
     void findJavaAutomatically();
+    void offerJavaChoice(const QList<JavaRuntime>& candidates, const QString& needText);
     void chooseJavaProgram();
     void toggleCoreDropDown();
     void pickCore(QListWidgetItem* item);
@@ -76,6 +80,7 @@ private:
     bool m_dropDownOpen = false;
     QTimer* m_autosaveTimer = nullptr;
     QPointer<ExtraArgsWindow> m_extraArgsWindow;
+    QPointer<JavaChooserWindow> m_javaChooser;
     QList<Lookup> m_pending;
     bool m_applyingExtraArgsRule = false;
 };

@@ -40,10 +40,9 @@ bool LauncherClient::start(const QString& runDir, const QStringList& extraArgume
     // chatty child.
     m_process.setStandardOutputFile(m_outputPath);
     m_process.setStandardErrorFile(m_outputPath, QIODevice::Append);
-    m_process.start(
-        QStringLiteral(VELK_LAUNCHER_BINARY),
-        QStringList{QStringLiteral("--run-dir"), runDir, QStringLiteral("--automation"), m_socketPath} +
-            extraArguments);
+    m_process.start(m_program, QStringList{QStringLiteral("--run-dir"), runDir,
+                                           QStringLiteral("--automation"), m_socketPath} +
+                                   extraArguments);
     if (!m_process.waitForStarted(timeoutMs)) {
         m_lastError = QStringLiteral("the launcher did not start: ") + m_process.errorString();
         return false;

@@ -33,6 +33,8 @@ public:
     // Starts the launcher and connects once its socket answers. False (see lastError) when the
     // child could not start, ended first, or the socket did not come within the timeout.
     bool start(const QString& runDir, const QStringList& extraArguments = {}, int timeoutMs = 60000);
+    // Another build of the launcher to start (a benchmark compares two); this build's by default.
+    void setProgram(const QString& program) { m_program = program; }
 
     // Sends one command line (escapes already applied) and returns its reply.
     Reply send(const QString& line, int timeoutMs = 60000);
@@ -52,6 +54,7 @@ public:
     int exitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    qint64 pid() const { return m_process.processId(); }
     // Sends SIGTERM, as a session that ends would.
     void terminate() { m_process.terminate(); }
 
@@ -69,6 +72,7 @@ private:
     QTemporaryDir m_socketDir;
     QString m_socketPath;
     QString m_outputPath;
+    QString m_program = QStringLiteral(VELK_LAUNCHER_BINARY);
     QProcess m_process;
     QLocalSocket m_socket;
     QByteArray m_buffer;
