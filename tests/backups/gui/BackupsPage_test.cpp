@@ -142,8 +142,11 @@ private slots:
         TaskScheduler* scheduler = m_launcher->feature<TasksFeature>()->scheduler();
         scheduler->addTask(u"备份服务器"_s, u"3"_s, u"定时备份"_s);
         scheduler->setSecondsLeft(0, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(service()->isBusy(), StartTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!service()->isBusy(), JobTimeoutMs);
+        // On a quiet machine a small world's backup can start and end between two polls, so the
+        // wait is for the job's whole sequence in the console rather than for seeing it busy.
+        QTRY_VERIFY_WITH_TIMEOUT(!service()->isBusy() && console().contains(u"备份完成"_s) &&
+                                     console().contains(u"Automatic saving is now enabled"_s),
+                                 JobTimeoutMs);
         QVERIFY2(inOrder({u"Automatic saving is now disabled"_s, u"Saved the game"_s, u"备份完成"_s,
                           u"Automatic saving is now enabled"_s}),
                  qPrintable(console()));
