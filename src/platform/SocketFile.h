@@ -7,6 +7,11 @@
 // a freshly made socket in place for its owner alone, and removing it.
 namespace socketfile {
 
+// Whether a local server's name is a file made privately and then linked into place (a Unix-domain
+// socket). Where it is not (a Windows named pipe), the server listens on the name itself, open to
+// its own user only, and the functions below have nothing on disk to work on.
+bool namesAreFiles();
+
 struct Identity {
     bool exists = false;
     bool isSocket = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "downloads/engine/EngineFiles.h"
 #include "downloads/engine/ResumeState.h"
 #include "downloads/engine/TaskRecords.h"
 
@@ -101,7 +102,7 @@ private:
     std::string m_url;       // encoded address; the redirect's target once the first answer came
     std::string m_name;      // NAME of NAME.td and NAME.cfg
     std::string m_finalName; // the finished file's name
-    int m_fd = -1;
+    files::Handle m_fd = files::kNoFile;
     ResumeState m_state;
     std::vector<std::unique_ptr<Segment>> m_segments;
     bool m_restartPending = false;

@@ -9,6 +9,11 @@
 
 namespace socketfile {
 
+bool namesAreFiles()
+{
+    return true;
+}
+
 Identity identityOf(const QString& path)
 {
     struct stat status {};
