@@ -7,7 +7,7 @@
 //  - the core library (everything outside ui/ and a feature's gui/ folder) includes no widget code;
 //  - only app/ includes app/, and platform/ includes nothing but platform/;
 //  - settings/ sits below app/, server/ and console/, and includes only platform/;
-//  - operating-system headers are included in platform/ only;
+//  - operating-system headers (Linux and Windows) are included in platform/ only;
 //  - downloads/engine/ is the download engine, a library of its own that the launcher binds by name
 //    at run time: it may use the operating system directly, includes only its own folder, and
 //    nothing else includes it.
@@ -68,7 +68,8 @@ private slots:
     {
         static const QRegularExpression systemHeader(
             QStringLiteral("^<(unistd|fcntl|poll|signal|spawn|pthread|dirent|pwd|grp|dlfcn|termios|"
-                           "sys/[^>]+|linux/[^>]+|netinet/[^>]+|arpa/[^>]+)\\.h>$"));
+                           "sys/[^>]+|linux/[^>]+|netinet/[^>]+|arpa/[^>]+|"
+                           "windows|winsock2|ws2tcpip|iphlpapi|psapi|shlobj|shellapi|objbase|objidl|shobjidl)\\.h>$"));
         QStringList violations;
         const QList<Include> all = includes();
         QVERIFY2(all.size() > 100, "the source tree was not found");

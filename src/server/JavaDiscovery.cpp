@@ -1,5 +1,6 @@
 #include "server/JavaDiscovery.h"
 
+#include "platform/JavaRegistry.h"
 #include "platform/SystemInfo.h"
 
 #include <QDir>
@@ -22,13 +23,14 @@ bool isExecutableFile(const QString& path)
 
 QString javaOnPath(const QString& pathValue)
 {
-    const QStringList folders = pathValue.split(QLatin1Char(':'));
+    const QStringList folders = pathValue.split(QDir::listSeparator());
     for (const QString& folder : folders) {
         // An empty PATH entry means the current directory; a launcher whose current directory is
         // the server folder must not pick up a `java` that a download dropped there.
         if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
             continue;
-        const QString candidate = folder + QStringLiteral("/java");
+        const QString candidate =
+            QDir::fromNativeSeparators(folder) + QLatin1Char('/') + javaregistry::programFileName();
         if (!isExecutableFile(candidate))
             continue;
         // /usr/bin/java is a link through /etc/alternatives into the runtime's own bin folder;
@@ -45,7 +47,8 @@ QString javaUnderJvmRoot(const QString& jvmRoot)
         return {};
     const QStringList homes = QDir(jvmRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& home : homes) {
-        const QString candidate = jvmRoot + QLatin1Char('/') + home + QStringLiteral("/bin/java");
+        const QString candidate =
+            jvmRoot + QLatin1Char('/') + home + QStringLiteral("/bin/") + javaregistry::programFileName();
         if (isExecutableFile(candidate))
             return candidate;
     }
@@ -56,7 +59,15 @@ QString findJavaProgram(const JavaSearchPlaces& places)
 {
     const QString home = places.javaHome.trimmed();
     if (!home.isEmpty()) {
-        const QString candidate = QDir::cleanPath(home + QStringLiteral("/bin/java"));
+        const QString candidate =
+            QDir::cleanPath(home + QStringLiteral("/bin/") + javaregistry::programFileName());
+        if (isExecutableFile(candidate))
+            return candidate;
+    }
+    // The runtime the system's registry records (Windows).
+    if (const auto registered = javaregistry::registeredJava()) {
+        const QString candidate =
+            registered->home + QStringLiteral("/bin/") + javaregistry::programFileName();
         if (isExecutableFile(candidate))
             return candidate;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
+#include "platform/FsPath.h"
 #include "platform/RunDirectory.h"
 
 #include <QDir>
@@ -89,11 +90,6 @@ bool exportStartFile(const QString& line)
 }
 
 namespace {
-
-fs::path toFsPath(const QString& path)
-{
-    return fs::path(QFile::encodeName(path).toStdString());
-}
 
 bool sameContent(const QString& a, const QString& b)
 {

@@ -97,8 +97,7 @@ int main(int argc, char** argv)
         pause(40);
         info("Preparing spawn area: " + std::to_string(percent) + "%");
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char done[96];
     std::snprintf(done, sizeof done, "Done (%.3fs)! For help, type \"help\" or \"?\"", seconds);
     info(done);

@@ -167,7 +167,8 @@ bool Transfer::openFiles()
 {
     std::error_code error;
     // Read as UTF-8 on every system (Windows would take a narrow path in its ANSI code page).
-    const std::filesystem::path folder(std::u8string(m_request.saveFolder.begin(), m_request.saveFolder.end()));
+    const std::filesystem::path folder(
+        std::u8string(m_request.saveFolder.begin(), m_request.saveFolder.end()));
     std::filesystem::create_directories(folder, error);
     if (m_request.saveFolder.empty() || !std::filesystem::is_directory(folder, error))
         return false;

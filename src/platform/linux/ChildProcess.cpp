@@ -388,8 +388,8 @@ ChildProcess::WriteStatus ChildProcess::writeInputPart(const QByteArray& bytes, 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     SigpipeGuard guard;
     while (*written < bytes.size()) {
-        const ssize_t n =
-            ::write(m_pipes->inputFd, bytes.constData() + *written, static_cast<size_t>(bytes.size() - *written));
+        const ssize_t n = ::write(m_pipes->inputFd, bytes.constData() + *written,
+                                  static_cast<size_t>(bytes.size() - *written));
         if (n > 0) {
             *written += n;
             continue;

@@ -135,12 +135,12 @@ bool appendToFile(const QString& path, const QByteArray& bytes, const QByteArray
                                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    LARGE_INTEGER size {};
+    LARGE_INTEGER size{};
     if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size)) {
         ::CloseHandle(file);
         return false;
     }
-    LARGE_INTEGER end {};
+    LARGE_INTEGER end{};
     bool ok = ::SetFilePointerEx(file, end, nullptr, FILE_END) &&
               writeAll(file, size.QuadPart > 0 ? separator + bytes : bytes) && ::FlushFileBuffers(file);
     if (!ok) {
@@ -160,11 +160,11 @@ FileRead readFile(const QString& path, qint64 maxBytes)
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         result.status = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadStatus::Missing
-                                                                                      : ReadStatus::Failed;
+                                                                                       : ReadStatus::Failed;
         return result;
     }
     // Only a file on disk: a pipe or device in its place could hang the caller.
-    LARGE_INTEGER size {};
+    LARGE_INTEGER size{};
     if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size)) {
         ::CloseHandle(file);
         return result;
@@ -219,7 +219,8 @@ bool makeFolders(const QString& folder)
     for (const QString& part : parts) {
         current += QLatin1Char('/') + part;
         if (attributesOf(current) == INVALID_FILE_ATTRIBUTES) {
-            if (!::CreateDirectoryW(native(current).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+            if (!::CreateDirectoryW(native(current).c_str(), nullptr) &&
+                ::GetLastError() != ERROR_ALREADY_EXISTS)
                 return false;
             continue;
         }

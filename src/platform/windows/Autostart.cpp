@@ -4,11 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+// The system headers in the order they need: windows.h (or winsock2.h) first.
+// clang-format off
 #include <windows.h>
 #include <objbase.h>
 #include <objidl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+// clang-format on
 
 // Start the launcher when the user logs in: a shortcut <name>.lnk in the user's Startup folder. An
 // older form of the entry, the value <name> under the machine's Run key, is removed with it.
@@ -76,8 +79,8 @@ private:
 void removeRunValue(HKEY root, REGSAM view, const QString& name)
 {
     HKEY key = nullptr;
-    if (::RegOpenKeyExW(root, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_SET_VALUE | view, &key) !=
-        ERROR_SUCCESS)
+    if (::RegOpenKeyExW(root, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_SET_VALUE | view,
+                        &key) != ERROR_SUCCESS)
         return;
     ::RegDeleteValueW(key, wide(name));
     ::RegCloseKey(key);

@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cstring>
 #include <vector>
-
 #include <windows.h>
 
 // The launcher's ends of both pipes are named-pipe server ends opened for overlapped I/O, so that a
@@ -24,16 +23,16 @@ struct ChildProcess::Pipes {
     HANDLE wake = nullptr; // auto-reset: one wakeReader, one Woken
 
     // The reader's state: a read may stay pending from one call to the next.
-    OVERLAPPED readOp {};
+    OVERLAPPED readOp{};
     bool readPending = false;
     bool ended = false;
     std::vector<char> received = std::vector<char>(65536);
     DWORD receivedSize = 0;
     DWORD handedOut = 0;
 
-    OVERLAPPED writeOp {};
-    std::atomic<bool> inputBroken {false};
-    std::atomic<bool> collected {false};
+    OVERLAPPED writeOp{};
+    std::atomic<bool> inputBroken{false};
+    std::atomic<bool> collected{false};
 
     ~Pipes()
     {
@@ -63,7 +62,7 @@ HANDLE killOnCloseJob()
     static const HANDLE job = [] {
         const HANDLE made = ::CreateJobObjectW(nullptr, nullptr);
         if (made) {
-            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits {};
+            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
             limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
             ::SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
         }
@@ -121,22 +120,24 @@ struct PipePair {
 // inheritable. `inbound`: the launcher reads.
 bool makePipe(bool inbound, PipePair* pair)
 {
-    static std::atomic<unsigned> counter {0};
+    static std::atomic<unsigned> counter{0};
     const std::wstring name = QStringLiteral("\\\\.\\pipe\\velk-%1-%2-%3")
                                   .arg(::GetCurrentProcessId())
                                   .arg(counter.fetch_add(1))
                                   .arg(::GetTickCount64())
                                   .toStdWString();
-    pair->server = ::CreateNamedPipeW(
-        name.c_str(), (inbound ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_OUTBOUND) | FILE_FLAG_OVERLAPPED |
-                          FILE_FLAG_FIRST_PIPE_INSTANCE,
-        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 65536, 65536, 0, nullptr);
+    pair->server =
+        ::CreateNamedPipeW(name.c_str(),
+                           (inbound ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_OUTBOUND) | FILE_FLAG_OVERLAPPED |
+                               FILE_FLAG_FIRST_PIPE_INSTANCE,
+                           PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+                           65536, 65536, 0, nullptr);
     if (pair->server == INVALID_HANDLE_VALUE)
         return false;
-    SECURITY_ATTRIBUTES inheritable {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    pair->client = ::CreateFileW(name.c_str(),
-                                 inbound ? GENERIC_WRITE | FILE_READ_ATTRIBUTES : GENERIC_READ | FILE_WRITE_ATTRIBUTES,
-                                 0, &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    pair->client = ::CreateFileW(
+        name.c_str(), inbound ? GENERIC_WRITE | FILE_READ_ATTRIBUTES : GENERIC_READ | FILE_WRITE_ATTRIBUTES,
+        0, &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (pair->client == INVALID_HANDLE_VALUE) {
         ::CloseHandle(pair->server);
         pair->server = INVALID_HANDLE_VALUE;
@@ -195,7 +196,7 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const QString& program, const 
                           ::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
                                                       sizeof inherited, nullptr, nullptr);
 
-    STARTUPINFOEXW startup {};
+    STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
     startup.StartupInfo.hStdInput = input.client;
@@ -206,12 +207,12 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const QString& program, const 
     std::wstring applicationName = executable.toStdWString();
     std::wstring mutableCommandLine = commandLine.toStdWString();
     const std::wstring directory = QDir::toNativeSeparators(workingDirectory).toStdWString();
-    PROCESS_INFORMATION started {};
+    PROCESS_INFORMATION started{};
     const DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED |
                         (haveList ? EXTENDED_STARTUPINFO_PRESENT : 0);
-    const bool ok = ::CreateProcessW(applicationName.c_str(), mutableCommandLine.data(), nullptr, nullptr, TRUE,
-                                     flags, nullptr, workingDirectory.isEmpty() ? nullptr : directory.c_str(),
-                                     &startup.StartupInfo, &started);
+    const bool ok = ::CreateProcessW(
+        applicationName.c_str(), mutableCommandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
+        workingDirectory.isEmpty() ? nullptr : directory.c_str(), &startup.StartupInfo, &started);
     const DWORD spawnError = ::GetLastError();
     if (haveList)
         ::DeleteProcThreadAttributeList(list);
@@ -265,7 +266,8 @@ ChildProcess::ReadStatus ChildProcess::readOutput(char* buffer, qsizetype capaci
         if (!p.readPending) {
             p.receivedSize = p.handedOut = 0;
             ::ResetEvent(p.readOp.hEvent);
-            if (::ReadFile(p.output, p.received.data(), static_cast<DWORD>(p.received.size()), &got, &p.readOp)) {
+            if (::ReadFile(p.output, p.received.data(), static_cast<DWORD>(p.received.size()), &got,
+                           &p.readOp)) {
                 p.receivedSize = got;
                 continue;
             }
@@ -309,7 +311,8 @@ void ChildProcess::wakeReader()
     ::SetEvent(m_pipes->wake);
 }
 
-ChildProcess::WriteStatus ChildProcess::writeInputPart(const QByteArray& bytes, qsizetype* written, int timeoutMs)
+ChildProcess::WriteStatus ChildProcess::writeInputPart(const QByteArray& bytes, qsizetype* written,
+                                                       int timeoutMs)
 {
     Pipes& p = *m_pipes;
     while (*written < bytes.size()) {
@@ -327,7 +330,8 @@ ChildProcess::WriteStatus ChildProcess::writeInputPart(const QByteArray& bytes, 
             p.inputBroken = true; // ERROR_NO_DATA or ERROR_BROKEN_PIPE: the child closed its input
             return WriteStatus::Closed;
         }
-        const DWORD woke = ::WaitForSingleObject(p.writeOp.hEvent, timeoutMs < 0 ? INFINITE : DWORD(timeoutMs));
+        const DWORD woke =
+            ::WaitForSingleObject(p.writeOp.hEvent, timeoutMs < 0 ? INFINITE : DWORD(timeoutMs));
         if (woke != WAIT_OBJECT_0)
             ::CancelIoEx(p.input, &p.writeOp);
         const bool ok = ::GetOverlappedResult(p.input, &p.writeOp, &took, TRUE);

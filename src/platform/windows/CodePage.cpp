@@ -41,8 +41,8 @@ QByteArray encode(UINT codePage, const wchar_t* text, int size, bool* exact = nu
     BOOL usedDefault = FALSE;
     const bool askDefault = codePage != Gb18030;
     const DWORD flags = askDefault ? WC_NO_BEST_FIT_CHARS : 0;
-    const int length = ::WideCharToMultiByte(codePage, flags, text, size, nullptr, 0, askDefault ? "?" : nullptr,
-                                             askDefault ? &usedDefault : nullptr);
+    const int length = ::WideCharToMultiByte(codePage, flags, text, size, nullptr, 0,
+                                             askDefault ? "?" : nullptr, askDefault ? &usedDefault : nullptr);
     if (length <= 0) {
         if (exact)
             *exact = false;

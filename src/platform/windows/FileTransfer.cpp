@@ -42,7 +42,8 @@ bool exists(const QString& entry)
 
 bool isFolder(DWORD attributes)
 {
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink(attributes);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !isLink(attributes);
 }
 
 // A hidden name beside `entry` for one of its stages ("copy-", "old-") that nothing uses yet.
@@ -51,16 +52,16 @@ QString freeHiddenName(const QString& entry, const char* purpose)
     const QFileInfo info(entry);
     QString name;
     do {
-        name = info.path() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + QLatin1String(purpose) +
-               QString::number(QRandomGenerator::global()->generate(), 36);
+        name = info.path() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+               QLatin1String(purpose) + QString::number(QRandomGenerator::global()->generate(), 36);
     } while (exists(name));
     return name;
 }
 
 bool flushToDisk(const QString& path)
 {
-    const HANDLE file = ::CreateFileW(native(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = ::CreateFileW(native(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     const bool ok = ::FlushFileBuffers(file);
@@ -110,7 +111,8 @@ bool renameNoReplace(const QString& from, const QString& to)
 
 bool renameReplacing(const QString& from, const QString& to)
 {
-    return ::MoveFileExW(native(from).c_str(), native(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    return ::MoveFileExW(native(from).c_str(), native(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <string>
-
 #include <windows.h>
 
 // Path helpers the Windows file operations share when they keep writes inside the run directory.

@@ -2,15 +2,17 @@
 
 #include <vector>
 
+// The system headers in the order they need: windows.h (or winsock2.h) first.
+// clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <iphlpapi.h>
+// clang-format on
 
 namespace {
 
 // The listening sockets of one address family with their owners, from the system's TCP table.
-template <typename Table>
-qint64 ownerIn(ULONG family, int port)
+template <typename Table> qint64 ownerIn(ULONG family, int port)
 {
     std::vector<char> buffer(16 * 1024);
     for (int attempt = 0; attempt < 5; ++attempt) {

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 
 #include <vector>
-
 #include <windows.h>
 
 namespace rundir {

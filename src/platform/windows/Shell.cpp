@@ -4,9 +4,12 @@
 #include <QFileInfo>
 #include <QUrl>
 
+// The system headers in the order they need: windows.h (or winsock2.h) first.
+// clang-format off
 #include <windows.h>
-#include <shlobj.h>
 #include <shellapi.h>
+#include <shlobj.h>
+// clang-format on
 
 namespace shell {
 

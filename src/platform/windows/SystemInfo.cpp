@@ -4,8 +4,11 @@
 
 #include <cmath>
 
+// The system headers in the order they need: windows.h (or winsock2.h) first.
+// clang-format off
 #include <windows.h>
 #include <psapi.h>
+// clang-format on
 
 // Memory and processor figures come from the system's calls; they are handed on in the text forms
 // the monitor reads on Linux (/proc/meminfo, /proc/stat, /proc/<pid>/stat and status), so one parser
@@ -29,7 +32,7 @@ quint64 ticks(const FILETIME& time)
 
 qint64 freeMemoryMb()
 {
-    MEMORYSTATUSEX status {};
+    MEMORYSTATUSEX status{};
     if (!memoryStatus(&status))
         return 0;
     return static_cast<qint64>(std::llround(static_cast<double>(status.ullAvailPhys) / (1024.0 * 1024.0)));
@@ -37,23 +40,23 @@ qint64 freeMemoryMb()
 
 qint64 totalMemoryMb()
 {
-    MEMORYSTATUSEX status {};
+    MEMORYSTATUSEX status{};
     return memoryStatus(&status) ? static_cast<qint64>(status.ullTotalPhys >> 20) : 0;
 }
 
 QByteArray systemCpuTimesLine()
 {
-    FILETIME idle {};
-    FILETIME kernel {};
-    FILETIME user {};
+    FILETIME idle{};
+    FILETIME kernel{};
+    FILETIME user{};
     if (!::GetSystemTimes(&idle, &kernel, &user))
         return {};
     // The kernel time includes the idle time.
     const quint64 idleTicks = ticks(idle);
     const quint64 kernelTicks = ticks(kernel);
     const quint64 systemTicks = kernelTicks > idleTicks ? kernelTicks - idleTicks : 0;
-    return QByteArrayLiteral("cpu  ") + QByteArray::number(ticks(user)) + " 0 " + QByteArray::number(systemTicks) +
-           ' ' + QByteArray::number(idleTicks) + " 0 0 0 0 0 0\n";
+    return QByteArrayLiteral("cpu  ") + QByteArray::number(ticks(user)) + " 0 " +
+           QByteArray::number(systemTicks) + ' ' + QByteArray::number(idleTicks) + " 0 0 0 0 0 0\n";
 }
 
 QByteArray processStatText(qint64 pid)
@@ -63,10 +66,10 @@ QByteArray processStatText(qint64 pid)
     const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
     if (!process)
         return {};
-    FILETIME created {};
-    FILETIME exited {};
-    FILETIME kernel {};
-    FILETIME user {};
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
     const bool ok = ::GetProcessTimes(process, &created, &exited, &kernel, &user);
     DWORD code = 0;
     const bool running = ::GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
@@ -74,8 +77,8 @@ QByteArray processStatText(qint64 pid)
     if (!ok || !running)
         return {};
     // Fields 14 and 15 of the Linux form are the user and system ticks.
-    return QByteArray::number(pid) + " (process) R 0 0 0 0 0 0 0 0 0 0 " + QByteArray::number(ticks(user)) + ' ' +
-           QByteArray::number(ticks(kernel)) + " 0 0\n";
+    return QByteArray::number(pid) + " (process) R 0 0 0 0 0 0 0 0 0 0 " + QByteArray::number(ticks(user)) +
+           ' ' + QByteArray::number(ticks(kernel)) + " 0 0\n";
 }
 
 QByteArray processStatusText(qint64 pid)
@@ -85,12 +88,13 @@ QByteArray processStatusText(qint64 pid)
     const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
     if (!process)
         return {};
-    PROCESS_MEMORY_COUNTERS counters {};
+    PROCESS_MEMORY_COUNTERS counters{};
     const bool ok = ::K32GetProcessMemoryInfo(process, &counters, sizeof counters);
     ::CloseHandle(process);
     if (!ok)
         return {};
-    return QByteArrayLiteral("VmRSS:\t") + QByteArray::number(qulonglong(counters.WorkingSetSize / 1024)) + " kB\n";
+    return QByteArrayLiteral("VmRSS:\t") + QByteArray::number(qulonglong(counters.WorkingSetSize / 1024)) +
+           " kB\n";
 }
 
 bool isSixtyFourBitMachine(const QString& machine)

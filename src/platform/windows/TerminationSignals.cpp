@@ -7,7 +7,6 @@
 
 #include <mutex>
 #include <vector>
-
 #include <windows.h>
 
 // The Windows forms of SIGTERM, SIGINT and SIGHUP: Ctrl+C or Ctrl+Break in a console, the console

@@ -23,7 +23,9 @@ private:
     static constexpr int Timeout = demorun::Timeout;
 
 private slots:
-    void screenshotShowsTheMainWindow()
+    // Under the real Windows platform plugin (Wine draws on the X display the CI stage provides),
+    // so that the picture shows text as an operator sees it.
+    void screenshotShowsTheMainWindowWithChineseText()
     {
         QTemporaryDir root;
         const QString dir = root.filePath(QStringLiteral("run"));
@@ -32,23 +34,24 @@ private slots:
         QProcess launcher;
         launcher.setProcessChannelMode(QProcess::ForwardedChannels);
         launcher.start(QStringLiteral(VELK_LAUNCHER_BINARY),
-                       {QStringLiteral("--run-dir"), dir, QStringLiteral("--screenshot"), picture,
-                        QStringLiteral("-platform"), QStringLiteral("offscreen")});
+                       {QStringLiteral("--run-dir"), dir, QStringLiteral("--screenshot"), picture});
         QVERIFY(launcher.waitForFinished(Timeout));
         QCOMPARE(launcher.exitCode(), 0);
         const QImage image(picture);
         QVERIFY(!image.isNull());
         QVERIFY(image.width() > 400 && image.height() > 300);
-        // Text and pictures, not a blank window: many colours in the rendering.
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 4)
-            for (int x = 0; x < image.width(); x += 4)
-                colours.insert(image.pixel(x, y));
-        QVERIFY2(colours.size() > 50, qPrintable(QString::number(colours.size())));
-        // The engine was written out beside the program's run directory, as a real DLL.
+        // The place label at the bottom of the navigation ("目前位置 * [ 主页信息 ]") is text only.
+        // Drawn glyphs are smoothed in many shades; a missing font leaves crisp empty boxes in two
+        // or three colours.
+        QSet<QRgb> shades;
+        for (int y = image.height() - 40; y < image.height(); ++y)
+            for (int x = 0; x < 206; ++x)
+                shades.insert(image.pixel(x, y));
+        QVERIFY2(shades.size() >= 8, qPrintable(QStringLiteral("%1 shades").arg(shades.size())));
+        // The engine was written out into the run directory as a real Windows DLL.
         QFile engine(dir + QStringLiteral("/xldl.dll"));
-        if (engine.open(QIODevice::ReadOnly))
-            QVERIFY(engine.read(2) == "MZ");
+        QVERIFY(engine.open(QIODevice::ReadOnly));
+        QCOMPARE(engine.read(2), QByteArray("MZ"));
     }
 
     void standInServerStartsAndStops()
@@ -66,12 +69,14 @@ private slots:
         QCOMPARE(launcher.send(QStringLiteral("click 超级按钮16")).line, QStringLiteral("ok"));
 
         QString last;
-        QVERIFY2(waitForText(launcher, QStringLiteral("超级编辑框2"), QStringLiteral("已开服，耗时 ["), &last),
-                 qPrintable(last));
+        QVERIFY2(
+            waitForText(launcher, QStringLiteral("超级编辑框2"), QStringLiteral("已开服，耗时 ["), &last),
+            qPrintable(last));
         QVERIFY(last.contains(QStringLiteral("] 服务器监听端口*%1\n").arg(port)));
         QVERIFY(!last.contains(QStringLiteral("OFFLINE/INSECURE")));
-        QVERIFY2(waitForText(launcher, QStringLiteral("标签4"), QStringLiteral("服务器 控制台（PID: "), &last),
-                 qPrintable(last));
+        QVERIFY2(
+            waitForText(launcher, QStringLiteral("标签4"), QStringLiteral("服务器 控制台（PID: "), &last),
+            qPrintable(last));
 
         QCOMPARE(launcher.send(QStringLiteral("set 编辑框1 say 你好")).line, QStringLiteral("ok"));
         QCOMPARE(launcher.send(QStringLiteral("key 编辑框1 Return")).line, QStringLiteral("ok"));

@@ -140,7 +140,9 @@ private slots:
     }
     void malformedGbkReadsAsReplacement()
     {
-        QCOMPARE(codepage::fromGbk(QByteArray("a\xff" "b")), QStringLiteral("a\uFFFDb"));
+        QCOMPARE(codepage::fromGbk(QByteArray("a\xff"
+                                              "b")),
+                 QStringLiteral("a\uFFFDb"));
         QCOMPARE(codepage::fromGbk(QByteArray("ab\xbf")), QStringLiteral("ab"));
         QString out;
         QVERIFY(!codepage::fromGb18030(QByteArray("\x81\x30"), &out));
@@ -157,14 +159,16 @@ private slots:
         QCOMPARE(readFile(m_dir.filePath(QStringLiteral("none"))).status, ReadStatus::Missing);
         QCOMPARE(readFile(file, 3).status, ReadStatus::TooLarge);
         // A read-only file is its owner's to keep.
-        QVERIFY(::SetFileAttributesW(QDir::toNativeSeparators(file).toStdWString().c_str(), FILE_ATTRIBUTE_READONLY));
+        QVERIFY(::SetFileAttributesW(QDir::toNativeSeparators(file).toStdWString().c_str(),
+                                     FILE_ATTRIBUTE_READONLY));
         QVERIFY(!writeFileAtomically(file, "four"));
         QCOMPARE(readWholeFile(file), QByteArray("two\r\nthree"));
         ::SetFileAttributesW(QDir::toNativeSeparators(file).toStdWString().c_str(), FILE_ATTRIBUTE_NORMAL);
         QVERIFY(!writeFileAtomically(m_dir.path(), "folder"));
         QVERIFY(makeFolders(m_dir.filePath(QStringLiteral("a/b/c"))));
         QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("a/b/c"))).isDir());
-        const QStringList left = QDir(m_dir.path()).entryList(QStringList{QStringLiteral(".*new-*")}, QDir::Files | QDir::Hidden);
+        const QStringList left =
+            QDir(m_dir.path()).entryList(QStringList{QStringLiteral(".*new-*")}, QDir::Files | QDir::Hidden);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
     }
 
@@ -190,7 +194,8 @@ private slots:
         const QString entry = QStringLiteral("VelkManagerTest");
         QVERIFY(autostart::entryPath(entry).endsWith(QStringLiteral("/VelkManagerTest.lnk")));
         QVERIFY(!autostart::registerEntry(entry, m_dir.filePath(QStringLiteral("missing.exe"))));
-        QVERIFY(autostart::registerEntry(entry, QCoreApplication::applicationFilePath(), {QStringLiteral("a b")}));
+        QVERIFY(autostart::registerEntry(entry, QCoreApplication::applicationFilePath(),
+                                         {QStringLiteral("a b")}));
         QVERIFY(QFileInfo::exists(autostart::entryPath(entry)));
         QVERIFY(autostart::removeEntry(entry));
         QVERIFY(!QFileInfo::exists(autostart::entryPath(entry)));

@@ -26,10 +26,11 @@ inline void prepareRunDirectory(const QString& dir, int port)
     writeRaw(dir + QStringLiteral("/panel/server/demo-server.jar"), "stand-in core");
     writeRaw(dir + QStringLiteral("/panel/server/server.properties"),
              QStringLiteral("server-port=%1\r\nonline-mode=false\r\nmotd=demo\r\n").arg(port).toLatin1());
-    writeRaw(dir + QStringLiteral("/panel/server.ini"),
-             codepage::toGbk(QStringLiteral("[服务器数据]\r\nJava路径=%1\r\n核心=demo-server.jar\r\n内存=256\r\n"
-                                            "自动保存=3\r\n聊天名称=&f后台\r\n后置参数=\r\n")
-                                 .arg(program())));
+    writeRaw(
+        dir + QStringLiteral("/panel/server.ini"),
+        codepage::toGbk(QStringLiteral("[服务器数据]\r\nJava路径=%1\r\n核心=demo-server.jar\r\n内存=256\r\n"
+                                       "自动保存=3\r\n聊天名称=&f后台\r\n后置参数=\r\n")
+                            .arg(program())));
 }
 
 } // namespace standin

@@ -38,14 +38,15 @@ OpenResult openLocked(const std::string& path, Handle* out)
         return OpenResult::Failed;
     // No sharing for writes: a second writer's open fails, which is the lock. FILE_FLAG_OPEN_REPARSE_POINT
     // opens a link (or junction) itself, which the attribute check then turns away.
-    const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE file =
+        ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ? OpenResult::Skip
                                                                                 : OpenResult::Failed;
     }
-    BY_HANDLE_FILE_INFORMATION info {};
+    BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(file, &info) || isLink(info.dwFileAttributes) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         ::CloseHandle(file);
@@ -73,7 +74,7 @@ Handle duplicate(Handle file)
 bool writeAt(Handle file, const char* data, std::size_t size, int64_t offset)
 {
     while (size > 0) {
-        OVERLAPPED at {};
+        OVERLAPPED at{};
         at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xffffffffu);
         at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
         const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
@@ -89,13 +90,13 @@ bool writeAt(Handle file, const char* data, std::size_t size, int64_t offset)
 
 int64_t sizeOf(Handle file)
 {
-    LARGE_INTEGER size {};
+    LARGE_INTEGER size{};
     return ::GetFileSizeEx(native(file), &size) ? static_cast<int64_t>(size.QuadPart) : -1;
 }
 
 bool truncateToZero(Handle file)
 {
-    FILE_END_OF_FILE_INFO end {};
+    FILE_END_OF_FILE_INFO end{};
     return ::SetFileInformationByHandle(native(file), FileEndOfFileInfo, &end, sizeof end) != 0;
 }
 
@@ -132,10 +133,12 @@ bool replaceFile(const std::string& path, const std::string& text)
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    bool ok = writeAt(reinterpret_cast<Handle>(file), text.data(), text.size(), 0) && ::FlushFileBuffers(file);
+    bool ok =
+        writeAt(reinterpret_cast<Handle>(file), text.data(), text.size(), 0) && ::FlushFileBuffers(file);
     ok = ::CloseHandle(file) && ok;
     // MoveFileExW replaces a link at `path` itself rather than writing through it.
-    ok = ok && ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    ok = ok &&
+         ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok)
         ::DeleteFileW(temporary.c_str());
     return ok;
@@ -146,8 +149,9 @@ std::optional<std::string> readSmallFile(const std::string& path, std::size_t ma
     const std::wstring name = wide(path);
     if (name.empty() || isLink(::GetFileAttributesW(name.c_str())))
         return std::nullopt;
-    const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE file =
+        ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
     std::string out;
