@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     });
     clock.start();
     beat.start();
-    launcher.navigation()->openPage(3); // "文件编辑" lists the server folder
+    launcher.navigation()->openPage(Page::Files); // "文件编辑" lists the server folder
     const qint64 clickTook = clock.elapsed();
     app.exec();
     std::printf("entries: %d folders + %d files\n", folders, files);

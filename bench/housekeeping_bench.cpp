@@ -7,15 +7,13 @@
 //
 //   build/bench/housekeeping_bench [--ticks N]
 #include "app/gui/LauncherController.h"
-#include "gui/DemoServerSetup.h"
-#include "platform/RunDirectory.h"
+#include "gui/LauncherFixture.h"
 #include "server/ServerRuntime.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -86,9 +84,9 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
 }
 
 // Starts the demo server through the launch fields, as the operator would; false when it cannot.
-bool startDemoServer(LauncherController& launcher)
+bool startDemoServer(LauncherFixture& launcher)
 {
-    if (!prepareDemoServer(launcher).isEmpty())
+    if (!launcher.prepareDemoServer().isEmpty())
         return false;
     ServerRuntime& runtime = launcher.runtime();
     runtime.launch();
@@ -108,10 +106,8 @@ int main(int argc, char* argv[])
         if (args[i] == QLatin1String("--ticks"))
             ticks = std::max(10, args[i + 1].toInt());
 
-    QTemporaryDir dir;
-    QDir(dir.path()).mkdir(QStringLiteral("download"));
-    rundir::setOverride(dir.path());
-    LauncherController launcher;
+    LauncherFixture launcher;
+    QDir(launcher.runDir()).mkdir(QStringLiteral("download"));
     launcher.start();
     launcher.window()->show();
     QCoreApplication::processEvents();

@@ -10,7 +10,11 @@ packages=(
     fonts-wqy-microhei              # Chinese glyphs on a bare machine
     xvfb xauth                      # a virtual display for the screenshot where none exists
     libcurl4-openssl-dev            # the download engine library (HTTP and HTTPS transfers)
+    dpkg-dev file                   # the Debian package: dpkg-shlibdeps, and file for CPack
 )
+# A script that needs more (the package checks) names it here.
+read -r -a extra_packages <<<"${VELK_EXTRA_PACKAGES:-}"
+packages+=("${extra_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -48,4 +52,6 @@ export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 
 cmake --preset "$VELK_PRESET" >/dev/null
-cmake --build --preset "$VELK_PRESET"
+# VELK_TARGETS limits the build to those targets (the package needs only the program).
+read -r -a build_targets <<<"${VELK_TARGETS:-}"
+cmake --build --preset "$VELK_PRESET" ${build_targets[@]:+--target "${build_targets[@]}"}

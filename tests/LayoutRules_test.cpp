@@ -6,6 +6,8 @@
 // The source tree's dependency rules, checked on every include line of src/:
 //  - the core library (everything outside ui/ and a feature's gui/ folder) includes no widget code;
 //  - only app/ includes app/, and platform/ includes nothing but platform/;
+//  - a feature's gui/ folder includes no other feature's gui/ folder: what one page needs of another
+//    page, the launcher (app/) hands it;
 //  - settings/ sits below app/, server/ and console/, and includes only platform/;
 //  - operating-system headers (Linux and Windows) are included in platform/ only;
 //  - downloads/engine/ is the download engine, a library of its own that the launcher binds by name
@@ -53,6 +55,12 @@ class LayoutRulesTest : public QObject {
         static const QRegularExpression pattern(QStringLiteral("^(ui/|[a-z]+/gui/)"));
         return pattern.match(path).hasMatch();
     }
+    // app/gui assembles the features, so it is no feature of its own.
+    static bool isFeatureGui(const QString& path)
+    {
+        static const QRegularExpression pattern(QStringLiteral("^[a-z]+/gui/"));
+        return pattern.match(path).hasMatch() && !path.startsWith(QLatin1String("app/"));
+    }
     static bool isEngineCode(const QString& path)
     {
         return path.startsWith(QLatin1String("downloads/engine/"));
@@ -92,6 +100,8 @@ private slots:
             const QString to = folderOf(header);
             if (!isWidgetCode(include.file) && isWidgetCode(header))
                 violations << where + QStringLiteral(" (core code using widget code)");
+            if (isFeatureGui(include.file) && isFeatureGui(header) && to != from)
+                violations << where + QStringLiteral(" (a feature's gui/ uses another feature's gui/)");
             if (to == QLatin1String("app") && from != QLatin1String("app"))
                 violations << where + QStringLiteral(" (only app/ uses app/)");
             if (from == QLatin1String("platform") && to != QLatin1String("platform"))

@@ -3,6 +3,7 @@
 #include "downloads/DownloadSettings.h"
 #include "platform/RunDirectory.h"
 #include "platform/TerminationSignals.h"
+#include "ui/AppIcon.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 #include "ui/automation/AutomationServer.h"
@@ -13,19 +14,34 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+// True for a command line that only asks about the program (help or version).
+bool asksAboutProgram(int argc, char* argv[])
+{
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        for (const char* option : {"-h", "-?", "--help", "--help-all", "-v", "--version"})
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VelkManager"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::setApplicationName(QStringLiteral("VelkManager"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELK_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Velk Manager: a launcher and manager for one Minecraft server"));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption runDirOption(
         QStringLiteral("run-dir"),
         QStringLiteral("Use DIR as the run directory instead of the program's folder."),
@@ -48,6 +64,19 @@ int main(int argc, char* argv[])
         QStringLiteral("HOST[:PORT]"));
     parser.addOptions(
         {runDirOption, automationOption, screenshotOption, quitWhenShownOption, catalogueHostOption});
+
+    // A QApplication aborts where no display can be reached (a terminal over ssh, a package
+    // check); printing the help or the version needs none, so they are answered without one.
+    if (asksAboutProgram(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        parser.process(app); // prints and exits
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(appicon::icon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velkmanager.VelkManager"));
     parser.process(app);
 
     // Installed first, so a signal during start-up still ends the program through the event loop.
@@ -84,7 +113,6 @@ int main(int argc, char* argv[])
     running = &launcher;
     launcher.start();
     launcher.window()->show();
-    launcher.shown();
 
     if (parser.isSet(screenshotOption)) {
         const QString file = parser.value(screenshotOption);

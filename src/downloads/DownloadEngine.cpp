@@ -1,5 +1,6 @@
 #include "downloads/DownloadEngine.h"
 
+#include "downloads/Logging.h"
 #include "downloads/TaskRecords.h"
 
 DownloadEngine::DownloadEngine(const QString& libraryPath) : m_library(libraryPath)
@@ -18,8 +19,10 @@ const DownloadEngine::Functions* DownloadEngine::bound()
     std::lock_guard lock(m_mutex);
     if (m_bound)
         return &m_functions;
-    if (!m_library.isLoaded() && !m_library.load())
+    if (!m_library.isLoaded() && !m_library.load()) {
+        qCInfo(engineLog) << "engine not loaded:" << m_library.errorString();
         return nullptr;
+    }
     Functions f;
     f.init = reinterpret_cast<int (*)()>(m_library.resolve("XL_Init"));
     f.unInit = reinterpret_cast<int (*)()>(m_library.resolve("XL_UnInit"));
@@ -30,11 +33,13 @@ const DownloadEngine::Functions* DownloadEngine::bound()
     f.deleteTask = reinterpret_cast<int (*)(void*)>(m_library.resolve("XL_DeleteTask"));
     if (!f.init || !f.unInit || !f.createTask || !f.startTask || !f.queryTaskInfoEx || !f.stopTask ||
         !f.deleteTask) {
+        qCInfo(engineLog) << "engine lacks a function:" << m_library.fileName();
         m_library.unload();
         return nullptr;
     }
     m_functions = f;
     m_bound = true;
+    qCInfo(engineLog) << "engine bound:" << m_library.fileName();
     return &m_functions;
 }
 

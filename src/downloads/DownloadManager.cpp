@@ -62,9 +62,14 @@ QString speedText(qint64 bytesPerSecond)
     return QString::number(s / (1024 * 1024)) + QStringLiteral(" MB/s");
 }
 
+bool isParsing(qint64 bytesPerSecond)
+{
+    return std::max<qint64>(0, bytesPerSecond) / 1024 == 0;
+}
+
 QString stateText(qint64 bytesPerSecond)
 {
-    return std::max<qint64>(0, bytesPerSecond) / 1024 == 0 ? ParsingState : QStringLiteral("下载中");
+    return isParsing(bytesPerSecond) ? ParsingState : QStringLiteral("下载中");
 }
 
 QString recordLine(const QDateTime& when, const QString& rest)
@@ -159,6 +164,7 @@ void DownloadManager::poll()
         task.texts[Progress] = downloads::progressText(report.fraction);
         task.texts[Speed] = downloads::speedText(report.speed);
         task.texts[State] = downloads::stateText(report.speed);
+        task.parsing = downloads::isParsing(report.speed);
         task.fraction = std::clamp(double(report.fraction), 0.0, 1.0);
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
     }

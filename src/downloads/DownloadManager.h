@@ -40,6 +40,8 @@ public:
 
     Engine::TaskHandle handle(int row) const { return m_tasks.value(row).handle; }
     QString text(int row, Column column) const;
+    // The row's last report was under 1 KB/s: the engine is still resolving the task ("解析中").
+    bool isParsing(int row) const { return row >= 0 && row < taskCount() && m_tasks[row].parsing; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -56,6 +58,7 @@ private:
         QString type;
         QString texts[ColumnCount];
         double fraction = -1.0; // no report yet
+        bool parsing = false;   // shown as "解析中" in the state column
     };
     void removeTask(int row);
 
@@ -84,7 +87,9 @@ QString rewriteCoreAddress(const QString& address, const QString& mirrorHost, co
 QString progressText(double fraction);
 // "1 KB/s" below 1 MiB/s, whole MB/s above.
 QString speedText(qint64 bytesPerSecond);
-// "解析中" while under 1 KB/s, else "下载中".
+// Under 1 KB/s: the engine is still resolving the task.
+bool isParsing(qint64 bytesPerSecond);
+// "解析中" while parsing, else "下载中".
 QString stateText(qint64 bytesPerSecond);
 inline const QString ParsingState = QStringLiteral("解析中");
 

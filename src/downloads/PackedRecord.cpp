@@ -73,15 +73,6 @@ bool PackedRecord::setInt32(const QByteArray& name, qint32 value)
     return true;
 }
 
-bool PackedRecord::setInt64(const QByteArray& name, qint64 value)
-{
-    const Field* field = findSized(name, 8);
-    if (!field)
-        return false;
-    qToLittleEndian(value, m_bytes.data() + field->offset);
-    return true;
-}
-
 bool PackedRecord::setFloat(const QByteArray& name, float value)
 {
     const Field* field = findSized(name, 4);
@@ -110,12 +101,6 @@ qint32 PackedRecord::int32(const QByteArray& name) const
 {
     const Field* field = findSized(name, 4);
     return field ? qFromLittleEndian<qint32>(m_bytes.constData() + field->offset) : 0;
-}
-
-qint64 PackedRecord::int64(const QByteArray& name) const
-{
-    const Field* field = findSized(name, 8);
-    return field ? qFromLittleEndian<qint64>(m_bytes.constData() + field->offset) : 0;
 }
 
 float PackedRecord::floatValue(const QByteArray& name) const

@@ -25,12 +25,10 @@ public:
 
     // Setters return false for an unknown field or one of another size.
     bool setInt32(const QByteArray& name, qint32 value);
-    bool setInt64(const QByteArray& name, qint64 value);
     bool setFloat(const QByteArray& name, float value);
     bool setText(const QByteArray& name, const QString& text);
 
     qint32 int32(const QByteArray& name) const;
-    qint64 int64(const QByteArray& name) const;
     float floatValue(const QByteArray& name) const;
     // The text up to its NUL, or the whole field when it holds none.
     QString text(const QByteArray& name) const;

@@ -54,14 +54,6 @@ std::optional<Build> detectInstalledBuild()
     return std::nullopt;
 }
 
-std::optional<Build> buildOfLabel(const QString& label)
-{
-    for (Build build : Builds)
-        if (info(build).label == label)
-            return build;
-    return std::nullopt;
-}
-
 InstallResult install(Build build)
 {
     const BuildInfo& plugin = info(build);

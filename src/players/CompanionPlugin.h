@@ -35,9 +35,6 @@ QStringList playerFilePaths();
 // The build whose archive lies in the plugins folder; Manager wins when both do.
 std::optional<Build> detectInstalledBuild();
 
-// The build whose label 标签48 shows, if any.
-std::optional<Build> buildOfLabel(const QString& label);
-
 enum class InstallResult { Installed, AlreadyPresent, Failed };
 // Writes the build's archive into the plugins folder (made when missing) after removing the archives
 // of earlier releases. A build whose file is there already is left as it is. The refusals that

@@ -3,6 +3,7 @@
 #include "platform/Autostart.h"
 #include "platform/IniFile.h"
 #include "platform/RunDirectory.h"
+#include "settings/AutostartCommand.h"
 
 namespace settings {
 
@@ -55,12 +56,9 @@ QString saveServerSettings(const QList<std::pair<QString, QString>>& values)
 void applyAutostart(bool enabled)
 {
     if (enabled) {
-        // A launcher started with --run-dir must come back to the same folder at the next login.
-        const QString program = rundir::programFile();
-        QStringList arguments;
-        if (rundir::path() != program.left(program.lastIndexOf(QLatin1Char('/'))))
-            arguments = {QStringLiteral("--run-dir"), rundir::path()};
-        autostart::registerEntry(AutostartEntryName, program, arguments);
+        const AutostartCommand command =
+            autostartCommand(rundir::programFile(), rundir::path(), userDataFolder());
+        autostart::registerEntry(AutostartEntryName, command.program, command.arguments);
     } else
         autostart::removeEntry(AutostartEntryName);
 }

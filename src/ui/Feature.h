@@ -58,8 +58,6 @@ public:
     virtual void stoppedStep() {}
     // The launcher is ending (before it waits for the server).
     virtual void shutdownStep() {}
-    // The main window has been shown.
-    virtual void shown() {}
 };
 
 using FeatureFactory = std::function<std::unique_ptr<Feature>(const FeatureContext&)>;

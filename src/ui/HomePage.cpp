@@ -106,6 +106,10 @@ Controls build(QWidget* page)
     c.autostart = controls::require<FlatButton>(page, names::Autostart);
     c.easing = controls::require<FlatButton>(page, names::Easing);
     c.title = controls::require<QLineEdit>(page, names::Title);
+    c.titleFrame = titleFrame;
+    for (const QString& name : swatches)
+        c.swatches.append(controls::require<FlatButton>(page, name));
+    c.hostFrame = host;
     return c;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class FlatButton;
+class FrameBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -40,6 +42,9 @@ struct Controls {
     FlatButton* autostart = nullptr;
     FlatButton* easing = nullptr;
     QLineEdit* title = nullptr;
+    FrameBox* titleFrame = nullptr; // 外形框28, around the title box
+    QList<FlatButton*> swatches;    // 按钮1-3, the colour themes in their table order
+    FrameBox* hostFrame = nullptr;  // 外形框26, which the status panel fills
 };
 
 Controls build(QWidget* page);

@@ -34,9 +34,9 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHin
     buildNavigationBar();
 }
 
-QWidget* MainWindow::page(int index) const
+QWidget* MainWindow::page(Page page) const
 {
-    return m_content->widget(index);
+    return m_content->widget(pageIndex(page));
 }
 
 void MainWindow::buildTitleBar()
@@ -76,19 +76,21 @@ void MainWindow::buildSectionBars()
         for (const nav::PageRow& row : nav::pages()) {
             if (row.section.toInt() != section + 1 || row.markerLeft < 0)
                 continue;
-            controls::button(bar, row.buttonName, row.buttonText, QRect(row.markerLeft - 206, 12, 90, 38));
+            m_navigation.pageButtons.insert(row.page,
+                                            controls::button(bar, row.buttonName, row.buttonText,
+                                                             QRect(row.markerLeft - 206, 12, 90, 38)));
             ++index;
         }
         if (section == 3)
-            controls::label(bar, QStringLiteral("标签50"), QStringLiteral("（0/5）"),
-                            QRect(700 - 206 + 6, 20, 60, 22));
+            m_downloadCounter = controls::label(bar, QStringLiteral("标签50"), QStringLiteral("（0/5）"),
+                                                QRect(700 - 206 + 6, 20, 60, 22));
         m_sections->addTab(bar, names[section]);
     }
 
     // The second-level marker sits under the selected second-level button.
-    PictureBox* marker =
+    m_navigation.pageMarker =
         controls::picture(this, QStringLiteral("图片框61"), QRect(222, 56, 90, 3), Qt::black);
-    marker->hide();
+    m_navigation.pageMarker->hide();
 }
 
 void MainWindow::buildNavigationBar()
@@ -98,12 +100,12 @@ void MainWindow::buildNavigationBar()
     nav->setDragsWindow(true);
     nav->lower();
 
-    QLabel* title = controls::label(this, QStringLiteral("标签1"), QStringLiteral("Velk开服器 4.6"),
-                                    QRect(18, 16, 180, 34));
-    QFont titleFont = title->font();
+    m_title = controls::label(this, QStringLiteral("标签1"), QStringLiteral("Velk开服器 4.6"),
+                              QRect(18, 16, 180, 34));
+    QFont titleFont = m_title->font();
     titleFont.setPointSize(13);
     titleFont.setBold(true);
-    title->setFont(titleFont);
+    m_title->setFont(titleFont);
 
     // The buttons and the first-level marker share one area so the marker's top matches the table.
     QWidget* area = new QWidget(nav);
@@ -116,12 +118,14 @@ void MainWindow::buildNavigationBar()
         f.setPointSize(10);
         button->setFont(f);
         button->setTextColor(NavText);
+        m_navigation.sectionButtons.append(button);
     }
-    controls::picture(area, QStringLiteral("图片框4"), QRect(0, 10, 4, 50), Qt::black);
+    m_navigation.sectionMarker =
+        controls::picture(area, QStringLiteral("图片框4"), QRect(0, 10, 4, 50), Qt::black);
 
-    QLabel* location = controls::label(this, QStringLiteral("目前位置"),
-                                       QStringLiteral("目前位置 * [ 主页信息 ]"), QRect(0, 546, 206, 24));
-    location->setAlignment(Qt::AlignCenter);
+    m_navigation.location = controls::label(
+        this, QStringLiteral("目前位置"), QStringLiteral("目前位置 * [ 主页信息 ]"), QRect(0, 546, 206, 24));
+    m_navigation.location->setAlignment(Qt::AlignCenter);
 }
 
 void MainWindow::buildContentPages()
@@ -138,7 +142,7 @@ void MainWindow::buildContentPages()
         QPalette palette = page->palette();
         palette.setColor(QPalette::Window, ContentBackground);
         page->setPalette(palette);
-        m_content->addTab(page, nav::tabTitle(i));
+        m_content->addTab(page, nav::tabTitle(static_cast<Page>(i)));
     }
 }
 

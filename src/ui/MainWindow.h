@@ -1,7 +1,13 @@
 #pragma once
 
+#include "ui/Pages.h"
+
+#include <QList>
+#include <QMap>
 #include <QWidget>
 
+class FlatButton;
+class QLabel;
 class QTabWidget;
 
 // The borderless main window: title bar, navigation bar, the second-level bar 选择夹2 and the
@@ -12,13 +18,24 @@ class MainWindow : public QWidget {
 public:
     static constexpr int Width = 1050;
     static constexpr int Height = 580;
-    static constexpr int PageCount = 14;
+
+    // The navigation's controls, built with the window.
+    struct NavigationControls {
+        QList<FlatButton*> sectionButtons;   // first level, in the navigation table's order
+        QMap<Page, FlatButton*> pageButtons; // second level
+        QWidget* sectionMarker = nullptr;    // 图片框4
+        QWidget* pageMarker = nullptr;       // 图片框61
+        QLabel* location = nullptr;          // 目前位置
+    };
 
     explicit MainWindow(QWidget* parent = nullptr);
 
     QTabWidget* contentPages() const { return m_content; } // 选择夹1
     QTabWidget* sectionBars() const { return m_sections; } // 选择夹2
-    QWidget* page(int index) const;
+    QWidget* page(Page page) const;
+    QLabel* titleLabel() const { return m_title; } // 标签1
+    const NavigationControls& navigationControls() const { return m_navigation; }
+    QLabel* downloadCounter() const { return m_downloadCounter; } // 标签50, on the 资源下载 bar
 
 signals:
     // The close button 超级按钮2 was clicked; the launcher decides whether to end.
@@ -38,4 +55,7 @@ private:
 
     QTabWidget* m_content = nullptr;
     QTabWidget* m_sections = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_downloadCounter = nullptr;
+    NavigationControls m_navigation;
 };

@@ -19,7 +19,7 @@ namespace boxes {
 namespace {
 
 struct ConfirmRow {
-    int order;
+    ConfirmOrder order;
     MatchOn label;
     QString key;
     ConfirmHandler onOk;
@@ -215,7 +215,8 @@ void askConfirm(const QString& text, const QString& title)
     present(box);
 }
 
-void addConfirmAction(int order, MatchOn label, const QString& key, ConfirmHandler onOk, QObject* owner)
+void addConfirmAction(ConfirmOrder order, MatchOn label, const QString& key, ConfirmHandler onOk,
+                      QObject* owner)
 {
     QList<ConfirmRow>& rows = state().rows;
     rows.removeIf([](const ConfirmRow& row) { return !row.alive(); });
@@ -224,7 +225,8 @@ void addConfirmAction(int order, MatchOn label, const QString& key, ConfirmHandl
 
 void addCancelAction(const QString& title, ConfirmHandler onCancel, QObject* owner)
 {
-    state().cancelActions[title] = {0, MatchOn::Title, title, std::move(onCancel), owner, owner != nullptr};
+    state().cancelActions[title] = {ConfirmOrder{},      MatchOn::Title, title,
+                                    std::move(onCancel), owner,          owner != nullptr};
 }
 
 QString lastInfoTitle()

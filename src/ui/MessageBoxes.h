@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ConfirmOrder.h"
+
 #include <QList>
 #include <QString>
 
@@ -21,13 +23,13 @@ void showInfoBox(const QString& text, const QString& title, int kind);
 void askConfirm(const QString& text, const QString& title);
 
 // The confirm-action table. Each feature adds its rows; on "确定" the rows are tested in ascending
-// `order`, each comparing the box's title or text label exactly with its key, and the first match
-// runs. The box closes after the action (an action may close it earlier itself). No match: nothing
-// happens and the box stays open. A row with an `owner` belongs to that object: it acts on it and
+// `order` (one row per ConfirmOrder), each comparing the box's title or text label exactly with its key, and
+// the first match runs. The box closes after the action (an action may close it earlier itself). No match:
+// nothing happens and the box stays open. A row with an `owner` belongs to that object: it acts on it and
 // leaves the table when the owner is destroyed, so a window built anew brings its own rows.
 enum class MatchOn { Title, Text };
 using ConfirmHandler = std::function<void(QWidget* box)>;
-void addConfirmAction(int order, MatchOn label, const QString& key, ConfirmHandler onOk,
+void addConfirmAction(ConfirmOrder order, MatchOn label, const QString& key, ConfirmHandler onOk,
                       QObject* owner = nullptr);
 // What "取消" does for a box with this exact title, before the box closes; other titles only close.
 void addCancelAction(const QString& title, ConfirmHandler onCancel, QObject* owner = nullptr);

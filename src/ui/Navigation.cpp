@@ -3,7 +3,6 @@
 #include "ui/MainWindow.h"
 #include "ui/NavigationTable.h"
 #include "ui/Theme.h"
-#include "ui/widgets/Controls.h"
 #include "ui/widgets/FlatButton.h"
 #include "ui/widgets/PictureBox.h"
 
@@ -28,26 +27,29 @@ Navigation::Navigation(MainWindow* window) : QObject(window), m_window(window)
     m_slideTimer = new QTimer(this);
     m_slideTimer->setInterval(SlideStepMs);
     connect(m_slideTimer, &QTimer::timeout, this, &Navigation::slideStep);
-    for (const nav::SectionRow& row : nav::sections()) {
-        auto* button = controls::find<FlatButton>(window, row.buttonName);
-        const QString number = row.number;
-        connect(button, &FlatButton::clicked, this, [this, number] { openSection(number); });
+    const MainWindow::NavigationControls& c = window->navigationControls();
+    for (qsizetype i = 0; i < nav::sections().size(); ++i) {
+        const QString number = nav::sections()[i].number;
+        connect(c.sectionButtons[i], &FlatButton::clicked, this, [this, number] { openSection(number); });
     }
-    QWidget* bars = window->sectionBars();
-    for (const nav::PageRow& row : nav::pages()) {
-        if (row.markerLeft < 0)
-            continue;
-        auto* button = controls::find<FlatButton>(bars, row.buttonName);
-        const int page = row.page;
-        connect(button, &FlatButton::clicked, this, [this, page] { openPage(page); });
+    for (auto it = c.pageButtons.cbegin(); it != c.pageButtons.cend(); ++it) {
+        const Page page = it.key();
+        connect(it.value(), &FlatButton::clicked, this, [this, page] { openPage(page); });
     }
+}
+
+void Navigation::setEasingSwitch(FlatButton* easing)
+{
+    m_easing = easing;
 }
 
 void Navigation::colourFirstLevel(const QString& number)
 {
     const theme::ThemeState& state = theme::current(m_window);
-    for (const nav::SectionRow& row : nav::sections()) {
-        auto* button = controls::find<FlatButton>(m_window, row.buttonName);
+    const QList<FlatButton*>& buttons = m_window->navigationControls().sectionButtons;
+    for (qsizetype i = 0; i < nav::sections().size(); ++i) {
+        const nav::SectionRow& row = nav::sections()[i];
+        FlatButton* button = buttons[i];
         const int section = row.number.toInt();
         if (row.number == number) {
             button->setTextColor(state.main);
@@ -71,53 +73,50 @@ void Navigation::openSection(const QString& number)
         return;
     m_currentSection = number;
     m_window->sectionBars()->setCurrentIndex(section->barPage);
-    controls::find<QWidget>(m_window, QStringLiteral("图片框4"))->move(0, section->markerTop);
+    const MainWindow::NavigationControls& c = m_window->navigationControls();
+    c.sectionMarker->move(0, section->markerTop);
     colourFirstLevel(number);
 
     if (number == QLatin1String("1")) {
-        controls::find<QWidget>(m_window, QStringLiteral("图片框61"))->hide();
-        showPage(0, true);
+        c.pageMarker->hide();
+        showPage(Page::Home, true);
         return;
     }
     openPage(section->firstPage);
 }
 
-void Navigation::openPage(int page)
+void Navigation::openPage(Page page)
 {
     const nav::PageRow* row = nav::pageRow(page);
     if (!row)
         return;
-    if (page == 0) {
+    if (page == Page::Home) {
         openSection(QStringLiteral("1"));
         return;
     }
-    QWidget* marker = controls::find<QWidget>(m_window, QStringLiteral("图片框61"));
+    const MainWindow::NavigationControls& c = m_window->navigationControls();
+    QWidget* marker = c.pageMarker;
     marker->move(row->markerLeft, marker->y());
     marker->show();
     marker->raise();
 
     const QColor main = theme::current(m_window).main;
-    for (const nav::PageRow& other : nav::pages()) {
-        if (other.markerLeft < 0)
-            continue;
-        if (auto* button = controls::find<FlatButton>(m_window->sectionBars(), other.buttonName))
-            button->setTextColor(other.page == page ? main : NavText);
-    }
+    for (auto it = c.pageButtons.cbegin(); it != c.pageButtons.cend(); ++it)
+        it.value()->setTextColor(it.key() == page ? main : NavText);
     if (const auto action = m_pageActions.value(page))
         action();
     showPage(page, false);
 }
 
-void Navigation::showPage(int page, bool vertical)
+void Navigation::showPage(Page page, bool vertical)
 {
     QTabWidget* content = m_window->contentPages();
-    if (content->currentIndex() == page)
+    if (content->currentIndex() == pageIndex(page))
         return;
-    content->setCurrentIndex(page);
+    content->setCurrentIndex(pageIndex(page));
     if (const nav::PageRow* row = nav::pageRow(page))
-        controls::find<QLabel>(m_window, QStringLiteral("目前位置"))->setText(row->caption);
-    auto* easing = controls::find<FlatButton>(m_window, QStringLiteral("超级按钮64"));
-    if (easing && easing->isChecked())
+        m_window->navigationControls().location->setText(row->caption);
+    if (m_easing && m_easing->isChecked())
         slideIn(vertical, page);
 }
 
@@ -125,21 +124,17 @@ void Navigation::showHomeState()
 {
     m_currentSection = QStringLiteral("1");
     m_window->sectionBars()->setCurrentIndex(0);
-    m_window->contentPages()->setCurrentIndex(0);
-    controls::find<QWidget>(m_window, QStringLiteral("图片框4"))->move(0, 10);
-    controls::find<QWidget>(m_window, QStringLiteral("图片框61"))->hide();
+    m_window->contentPages()->setCurrentIndex(pageIndex(Page::Home));
+    m_window->navigationControls().sectionMarker->move(0, 10);
+    m_window->navigationControls().pageMarker->hide();
     colourFirstLevel(m_currentSection);
 }
 
-void Navigation::slideIn(bool vertical, int page)
+void Navigation::slideIn(bool vertical, Page page)
 {
     QWidget* content = m_window->contentPages();
-    QWidget* location = controls::find<QWidget>(m_window, QStringLiteral("目前位置"));
-    QWidget* searchFrame = nullptr;
-    if (page == 11)
-        searchFrame = controls::find<QWidget>(m_window, QStringLiteral("外形框18"));
-    else if (page == 12)
-        searchFrame = controls::find<QWidget>(m_window, QStringLiteral("外形框19"));
+    QWidget* location = m_window->navigationControls().location;
+    QWidget* searchFrame = m_slidingFrames.value(page);
 
     const int width = m_window->width();
     const int height = m_window->height();
@@ -160,7 +155,7 @@ void Navigation::slideIn(bool vertical, int page)
 void Navigation::slideStep()
 {
     QWidget* content = m_window->contentPages();
-    QWidget* location = controls::find<QWidget>(m_window, QStringLiteral("目前位置"));
+    QWidget* location = m_window->navigationControls().location;
     if (m_slide.vertical)
         content->move(content->x(), easeStep(content->y(), 65));
     else

@@ -39,15 +39,13 @@ class ThemeStateHolder : public QObject {
 public:
     explicit ThemeStateHolder(QObject* window) : QObject(window) { setObjectName(StateHolderName); }
     ThemeState state;
+    Controls controls;
 };
 
-// The state of the top-level window `widget` belongs to; tool windows opened as children of the
+// The holder of the top-level window `widget` belongs to; tool windows opened as children of the
 // main window share its state.
-ThemeState& stateOf(const QWidget* widget)
+ThemeStateHolder* holderOf(const QWidget* widget)
 {
-    static ThemeState unthemed;
-    if (!widget)
-        return unthemed = ThemeState{};
     QWidget* top = const_cast<QWidget*>(widget);
     while (top->parentWidget())
         top = top->parentWidget();
@@ -55,7 +53,20 @@ ThemeState& stateOf(const QWidget* widget)
         top->findChild<QObject*>(StateHolderName, Qt::FindDirectChildrenOnly));
     if (!holder)
         holder = new ThemeStateHolder(top);
-    return holder->state;
+    return holder;
+}
+
+ThemeState& stateOf(const QWidget* widget)
+{
+    static ThemeState unthemed;
+    if (!widget)
+        return unthemed = ThemeState{};
+    return holderOf(widget)->state;
+}
+
+const Controls& controlsOf(const QWidget* mainWindow)
+{
+    return holderOf(mainWindow)->controls;
 }
 
 // The named controls of one window. A tool window opened as a child of the main window is a window
@@ -170,7 +181,7 @@ void applyToolWindow(QWidget* toolWindow, const ThemeState& state)
 
 void showTitle(QWidget* mainWindow, const QString& title)
 {
-    if (auto* label = ControlIndex(mainWindow).find<QLabel>(QStringLiteral("标签1")))
+    if (QLabel* label = controlsOf(mainWindow).windowTitle)
         label->setText(title);
     mainWindow->setWindowTitle(title);
 }
@@ -195,7 +206,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-            if (auto* frame = ControlIndex(m_window).find<FrameBox>(QStringLiteral("外形框28")))
+            if (FrameBox* frame = controlsOf(m_window).titleFrame)
                 frame->setLineColor(event->type() == QEvent::FocusIn ? stateOf(m_window).main
                                                                      : TitleFrameIdle);
         }
@@ -238,6 +249,12 @@ const ThemeRow* findTheme(const QString& name)
     return nullptr;
 }
 
+void setControls(QWidget* mainWindow, const Controls& controls)
+{
+    if (mainWindow)
+        holderOf(mainWindow)->controls = controls;
+}
+
 QString settingsPath()
 {
     return rundir::join(QStringLiteral("panel/rgb.ini"));
@@ -274,9 +291,9 @@ void applyTheme(QWidget* mainWindow, const QString& currentSection)
     // Pictures and swatch captions belong to a known theme; otherwise the design-time ones stay.
     if (findTheme(theme.name)) {
         applyPictures(index, themeroles::mainWindowPictures(), theme.main);
-        for (const ThemeRow& row : themeTable())
-            if (auto* swatch = index.find<FlatButton>(row.swatchButton))
-                swatch->setText(row.name == theme.name ? QStringLiteral("S") : QString());
+        const QList<FlatButton*>& swatches = controlsOf(mainWindow).swatches;
+        for (qsizetype i = 0; i < swatches.size() && i < themeTable().size(); ++i)
+            swatches[i]->setText(themeTable()[i].name == theme.name ? QStringLiteral("S") : QString());
     }
 
     // Only the first-level button of the current section follows the theme here; the selected
@@ -310,7 +327,7 @@ void loadTitleStep(QWidget* mainWindow)
     if (!mainWindow)
         return;
     const QString title = ini::readValue(settingsPath(), TitleSection, TitleKey);
-    if (auto* edit = ControlIndex(mainWindow).find<QLineEdit>(QStringLiteral("编辑框17")))
+    if (QLineEdit* edit = controlsOf(mainWindow).titleBox)
         edit->setText(title);
     showTitle(mainWindow, title);
     // The title box's change handler stores the text, and the start-up step counts as a change;
@@ -328,18 +345,15 @@ void connectThemeControls(QWidget* mainWindow, std::function<QString()> currentS
         return;
     }
     auto* wired = new ThemeBinding(mainWindow, std::move(currentSection));
-    const ControlIndex index(mainWindow);
+    const Controls& controls = controlsOf(mainWindow);
 
-    for (const ThemeRow& row : themeTable()) {
-        auto* swatch = index.find<FlatButton>(row.swatchButton);
-        if (!swatch)
-            continue;
-        const QString name = row.name;
-        QObject::connect(swatch, &FlatButton::clicked, wired,
+    for (qsizetype i = 0; i < controls.swatches.size() && i < themeTable().size(); ++i) {
+        const QString name = themeTable()[i].name;
+        QObject::connect(controls.swatches[i], &FlatButton::clicked, wired,
                          [mainWindow, name] { selectTheme(mainWindow, name); });
     }
 
-    if (auto* title = index.find<QLineEdit>(QStringLiteral("编辑框17"))) {
+    if (QLineEdit* title = controls.titleBox) {
         QObject::connect(title, &QLineEdit::textChanged, wired, [mainWindow](const QString& text) {
             showTitle(mainWindow, text);
             ini::writeValue(settingsPath(), TitleSection, TitleKey, text);

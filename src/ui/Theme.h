@@ -7,6 +7,10 @@
 
 #include <functional>
 
+class FlatButton;
+class FrameBox;
+class QLabel;
+class QLineEdit;
 class QWidget;
 
 // The colour themes ("绿色", "蓝色", "紫色") and the editable title, stored in panel/rgb.ini.
@@ -37,6 +41,16 @@ inline const QString ThemeKey = QStringLiteral("配色名称");
 inline const QString TitleSection = QStringLiteral("开服器标题");
 inline const QString TitleKey = QStringLiteral("主标题");
 
+// The controls the theme drives beyond its role table.
+struct Controls {
+    QLabel* windowTitle = nullptr;  // 标签1, the title on the navigation bar
+    QLineEdit* titleBox = nullptr;  // 编辑框17, the home page's title box
+    FrameBox* titleFrame = nullptr; // 外形框28, around the title box
+    QList<FlatButton*> swatches;    // 按钮1-3, in theme table order
+};
+// Hands the window's controls to the theme; before any other call on that window.
+void setControls(QWidget* mainWindow, const Controls& controls);
+
 // The theme of the window `widget` belongs to (tool windows that are children of the main window
 // share its theme). A window starts unthemed: the empty name and black.
 const ThemeState& current(const QWidget* widget);
@@ -49,10 +63,10 @@ void selectTheme(QWidget* mainWindow, const QString& name);
 void applyTheme(QWidget* mainWindow, const QString& currentSection);
 // Start-up: the theme step (green when the file is missing or says green, then blue, then purple).
 void loadThemeStep(QWidget* mainWindow);
-// Start-up: the stored title into 标签1, 编辑框17 and the window caption.
+// Start-up: the stored title into the title label, the title box and the window caption.
 void loadTitleStep(QWidget* mainWindow);
-// Wires the swatch buttons 按钮1-3 and the title box 编辑框17 of the home page. `currentSection`
-// is asked on every swatch click; it lives as long as the main window.
+// Wires the swatch buttons and the title box of the home page. `currentSection` is asked on every
+// swatch click; it lives as long as the main window.
 void connectThemeControls(QWidget* mainWindow, std::function<QString()> currentSection);
 // Applies a tool window's colour roles (extra-arguments window, items window) and starts its
 // once-a-second re-colouring timer.

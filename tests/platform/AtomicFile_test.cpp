@@ -2,6 +2,7 @@
 #include "core/TestFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
+#include "platform/Logging.h"
 #include "platform/RunDirectory.h"
 #include "server/LaunchChecks.h"
 #include "settings/Settings.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -184,6 +186,30 @@ private slots:
         QCOMPARE(QDir(out.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList{QStringLiteral("eula.txt")});
         QCOMPARE(readWholeFile(out.filePath(QStringLiteral("eula.txt"))), QByteArray("mine"));
+    }
+
+    // A refused rewrite says nothing by default; with the rule on, the category names the file.
+    void failedWritesAreLoggedOnlyWhenAsked()
+    {
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+                logged << QString::fromLatin1(context.category) + QLatin1Char(' ') + message;
+            });
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("in-the-way"));
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(!writeFileAtomically(folder, "x"));
+        QVERIFY(logged.isEmpty());
+
+        QLoggingCategory::setFilterRules(QStringLiteral("velk.files=true"));
+        QVERIFY(!writeFileAtomically(folder, "x"));
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous);
+        QCOMPARE(logged.size(), 1);
+        QVERIFY2(logged.first().startsWith(QStringLiteral("velk.files ")) && logged.first().contains(folder),
+                 qPrintable(logged.first()));
     }
 
     void readFileReportsWhatItFound()

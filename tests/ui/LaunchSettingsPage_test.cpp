@@ -1,4 +1,5 @@
 #include "app/gui/LauncherController.h"
+#include "gui/LauncherFixture.h"
 #include "platform/CodePage.h"
 #include "platform/RunDirectory.h"
 #include "server/gui/ExtraArgsWindow.h"
@@ -30,19 +31,12 @@ class LaunchSettingsPageTest : public QObject {
 private:
     QTemporaryDir m_runtimes; // fake Java homes, shared by all cases
     QByteArray m_savedJavaHome;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<LauncherController> m_launcher;
+    std::unique_ptr<LauncherFixture> m_launcher;
     LaunchSettingsController* m_controller = nullptr;
     QStringList m_boxes; // "title|text|kind" of every box shown, in order
 
     QWidget* window() { return m_launcher->window(); }
-    template <typename T = QWidget> T* control(const QString& name)
-    {
-        T* widget = controls::find<T>(window(), name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
+    template <typename T = QWidget> T* control(const QString& name) { return m_launcher->control<T>(name); }
     QLineEdit* field(const char16_t* name) { return control<QLineEdit>(QString::fromUtf16(name)); }
     void click(const char16_t* name) { QTest::mouseClick(control(QString::fromUtf16(name)), Qt::LeftButton); }
     QString serverFile(const QString& name) { return rundir::join(QStringLiteral("panel/server/") + name); }
@@ -96,9 +90,7 @@ private slots:
     {
         qputenv("JAVA_HOME", QFile::encodeName(quickRuntime()));
         m_boxes.clear();
-        m_dir = std::make_unique<QTemporaryDir>();
-        rundir::setOverride(m_dir->path());
-        m_launcher = std::make_unique<LauncherController>();
+        m_launcher = std::make_unique<LauncherFixture>();
         m_launcher->start();
         m_controller = m_launcher->feature<LaunchSettingsFeature>()->controller();
         window()->show();
@@ -112,7 +104,6 @@ private slots:
         for (QWidget* box : boxes::openBoxes())
             box->close();
         m_launcher.reset();
-        m_dir.reset();
     }
 
     void memoryQuestionFillsTheMemoryBoxOnlyOnOk_data()

@@ -1,4 +1,5 @@
 #include "app/gui/LauncherController.h"
+#include "gui/LauncherFixture.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/RunDirectory.h"
@@ -28,16 +29,9 @@ class LauncherWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<LauncherController> m_launcher;
+    std::unique_ptr<LauncherFixture> m_launcher;
 
-    template <typename T = QWidget> T* control(const QString& name)
-    {
-        T* widget = controls::find<T>(m_launcher->window(), name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
+    template <typename T = QWidget> T* control(const QString& name) { return m_launcher->control<T>(name); }
     void click(const QString& name) { QTest::mouseClick(control(name), Qt::LeftButton); }
     QTabWidget* content() { return m_launcher->window()->contentPages(); }
     QString caption() { return control<QLabel>(QStringLiteral("目前位置"))->text(); }
@@ -53,9 +47,7 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        rundir::setOverride(m_dir->path());
-        m_launcher = std::make_unique<LauncherController>();
+        m_launcher = std::make_unique<LauncherFixture>();
         m_launcher->start();
         m_launcher->window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_launcher->window()));
@@ -64,7 +56,6 @@ private slots:
     {
         boxes::setBoxShownHook(nullptr);
         m_launcher.reset();
-        m_dir.reset();
     }
 
     // Automation and tests find a control by its name, so a name used twice in the main window would
@@ -98,7 +89,7 @@ private slots:
         QVERIFY(control<ConsoleView>(QStringLiteral("超级编辑框2"))
                     ->toPlainText()
                     .startsWith(QStringLiteral("欢迎使用 Velk Manager 开服器 | ")));
-        QCOMPARE(content()->count(), MainWindow::PageCount);
+        QCOMPARE(content()->count(), PageCount);
         QCOMPARE(content()->tabText(9), QStringLiteral("下载管理"));
         // A fresh installation starts with every preference off.
         for (const char16_t* name : {u"超级按钮76", u"超级按钮64", u"超级按钮39"})
@@ -158,7 +149,7 @@ private slots:
     void secondClickRunsTheActionButDoesNotAnimate()
     {
         int refreshes = 0;
-        m_launcher->navigation()->setPageAction(2, [&refreshes] { ++refreshes; });
+        m_launcher->navigation()->setPageAction(Page::LaunchSettings, [&refreshes] { ++refreshes; });
         click(QStringLiteral("超级按钮64")); // easing on
         QVERIFY(settings::isOn(settings::readPreference(settings::EasingKey)));
         click(QStringLiteral("超级按钮3"));
@@ -319,7 +310,7 @@ private slots:
         // Started with --run-dir, the entry brings the launcher back to the same folder.
         QFile file(entry);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString runDirArgument = QStringLiteral("\"--run-dir\" \"%1\"").arg(m_dir->path());
+        const QString runDirArgument = QStringLiteral("\"--run-dir\" \"%1\"").arg(m_launcher->runDir());
         QVERIFY(file.readAll().contains(runDirArgument.toUtf8()));
         file.close();
         click(QStringLiteral("超级按钮39"));

@@ -57,9 +57,10 @@ private slots:
     void confirmRowsAreTestedInTableOrder()
     {
         QStringList ran;
-        boxes::addConfirmAction(2, boxes::MatchOn::Title, QStringLiteral("删除文件"),
+        boxes::addConfirmAction(ConfirmOrder::DeleteEntry, boxes::MatchOn::Title, QStringLiteral("删除文件"),
                                 [&](QWidget*) { ran << QStringLiteral("delete"); });
-        boxes::addConfirmAction(1, boxes::MatchOn::Text, QStringLiteral("是否要取消编辑？"),
+        boxes::addConfirmAction(ConfirmOrder::LeaveEditor, boxes::MatchOn::Text,
+                                QStringLiteral("是否要取消编辑？"),
                                 [&](QWidget*) { ran << QStringLiteral("leave editor"); });
 
         boxes::askConfirm(QStringLiteral("是否要取消编辑？"), QStringLiteral("删除文件"));
@@ -81,9 +82,11 @@ private slots:
     void okActsOnItsOwnBox()
     {
         QStringList ran;
-        boxes::addConfirmAction(5, boxes::MatchOn::Text, QStringLiteral("确定要删除这个任务吗？"),
+        boxes::addConfirmAction(ConfirmOrder::DeleteTask, boxes::MatchOn::Text,
+                                QStringLiteral("确定要删除这个任务吗？"),
                                 [&](QWidget*) { ran << QStringLiteral("task"); });
-        boxes::addConfirmAction(4, boxes::MatchOn::Title, QStringLiteral("创建文件夹"),
+        boxes::addConfirmAction(ConfirmOrder::CreateFolder, boxes::MatchOn::Title,
+                                QStringLiteral("创建文件夹"),
                                 [&](QWidget*) { ran << QStringLiteral("folder"); });
         boxes::askConfirm(QStringLiteral("确定要删除这个任务吗？"), QStringLiteral("计划任务"));
         boxes::askConfirm(QStringLiteral("?"), QStringLiteral("创建文件夹"));

@@ -3,6 +3,7 @@
 #include "console/ConsoleLanguage.h"
 #include "console/ConsoleProcessor.h"
 #include "core/LocalJavaAndPort.h"
+#include "gui/LauncherFixture.h"
 #include "platform/ChildProcess.h"
 #include "platform/PortOwner.h"
 #include "platform/RunDirectory.h"
@@ -46,17 +47,10 @@ class ServerConsoleTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<LauncherController> m_launcher;
+    std::unique_ptr<LauncherFixture> m_launcher;
     quint16 m_port = 0;
 
-    template <typename T = QWidget> T* control(const QString& name)
-    {
-        T* widget = controls::find<T>(m_launcher->window(), name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
+    template <typename T = QWidget> T* control(const QString& name) { return m_launcher->control<T>(name); }
     ServerRuntime* server() { return &m_launcher->runtime(); }
     ConsolePresenter* presenter() { return m_launcher->feature<ConsoleFeature>()->presenter(); }
     ConsoleView* consoleView() { return control<ConsoleView>(QStringLiteral("超级编辑框2")); }
@@ -118,25 +112,12 @@ private:
 private slots:
     void init()
     {
-        const QString java = testenv::javaProgram();
-        // scripts/setup.sh installs the JDK; a machine without it fails here rather than passing
-        // with the console untested.
-        QVERIFY2(!java.isEmpty(), "no Java runtime (openjdk-17-jdk-headless)");
-        m_dir = std::make_unique<QTemporaryDir>();
-        rundir::setOverride(m_dir->path());
-        QDir().mkpath(m_dir->filePath(QStringLiteral("panel/server")));
-        QVERIFY(QFile::copy(QStringLiteral(VELK_DEMO_SERVER_JAR),
-                            m_dir->filePath(QStringLiteral("panel/server/demo-server.jar"))));
-        m_launcher = std::make_unique<LauncherController>();
+        m_launcher = std::make_unique<LauncherFixture>();
         m_launcher->start();
-        // The first housekeeping tick chooses the default language file; run it now, not in a second.
-        m_launcher->housekeepingTick();
-        m_port = testenv::freePort();
-        serverprops::writeServerProperty(QStringLiteral("server-port"), QString::number(m_port));
-        setField(QStringLiteral("编辑框3"), java);
-        setField(QStringLiteral("编辑框5"), QStringLiteral("256"));
-        setField(QStringLiteral("编辑框4"), QStringLiteral("demo-server.jar"));
-        setField(QStringLiteral("编辑框2"), QStringLiteral("3"));
+        // Its first housekeeping tick chooses the default language file: now, not in a second.
+        const QString problem = m_launcher->prepareDemoServer(QStringLiteral("3"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        m_port = m_launcher->demoPort();
         setField(QStringLiteral("编辑框18"), QString());
         m_launcher->window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_launcher->window()));
@@ -147,7 +128,6 @@ private slots:
         for (QWidget* box : boxes::openBoxes())
             boxes::pressButton(box, QStringLiteral("×"));
         m_launcher.reset();
-        m_dir.reset();
     }
 
     void resetAndCloseAreRefusedWhileTheServerRuns()
@@ -406,17 +386,17 @@ private slots:
         QFETCH(QString, tag);
         QFETCH(QString, message);
         // The upper-case core exists, so only its suffix can refuse it.
-        QFile core(m_dir->filePath(QStringLiteral("panel/server/server.JAR")));
+        QFile core(m_launcher->filePath(QStringLiteral("panel/server/server.JAR")));
         QVERIFY(core.open(QIODevice::WriteOnly));
         core.close();
-        setField(field, QString(value).replace(QStringLiteral("<run>"), m_dir->path()));
+        setField(field, QString(value).replace(QStringLiteral("<run>"), m_launcher->runDir()));
         setCrashRestart(true);
         QSignalSpy launched(server(), &ServerRuntime::launchFinished);
         click(QStringLiteral("超级按钮16"));
         QTRY_COMPARE(launched.size(), 1);
         QCOMPARE(launched.at(0).at(0).toBool(), false);
         const QString text = console();
-        message.replace(QStringLiteral("<run>"), m_dir->path());
+        message.replace(QStringLiteral("<run>"), m_launcher->runDir());
         QVERIFY2(text.endsWith(tag + message + QLatin1Char('\n')), qPrintable(text));
         QVERIFY(text.startsWith(QLatin1Char('[')));
         QCOMPARE(text.count(QLatin1Char('\n')), text.count(QStringLiteral("\n[")) + 1);
@@ -427,7 +407,7 @@ private slots:
 
     void failedProcessCreationIsNotACrash()
     {
-        const QString fake = m_dir->filePath(QStringLiteral("not-a-program"));
+        const QString fake = m_launcher->filePath(QStringLiteral("not-a-program"));
         QFile file(fake);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not executable");

@@ -216,7 +216,7 @@ private slots:
     {
         startLauncher();
         m_controller->navigation()->openSection(QStringLiteral("3")); // 文件管理
-        m_controller->navigation()->openPage(4);                      // 插件管理
+        m_controller->navigation()->openPage(Page::Plugins);          // 插件管理
         QCOMPARE(find<FlatButton>(QStringLiteral("超级按钮8"))->textColor(), Green);
 
         // The swatch sits on the hidden home page; a click there cannot happen, so press it directly.

@@ -19,8 +19,11 @@
 #include "ui/Navigation.h"
 #include "ui/Theme.h"
 #include "ui/widgets/FlatButton.h"
+#include "ui/widgets/FrameBox.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace {
@@ -55,8 +58,10 @@ const QList<FeatureFactory>& featureTable()
 LauncherController::LauncherController()
 {
     m_window = new MainWindow;
-    m_home = homepage::build(m_window->page(0));
+    m_home = homepage::build(m_window->page(Page::Home));
+    theme::setControls(m_window, {m_window->titleLabel(), m_home.title, m_home.titleFrame, m_home.swatches});
     m_navigation = new Navigation(m_window);
+    m_navigation->setEasingSwitch(m_home.easing);
     m_runtime = new ServerRuntime(this);
 
     const FeatureContext context{*m_window, *m_navigation, *m_runtime, m_home};
@@ -67,13 +72,24 @@ LauncherController::LauncherController()
             for (const auto& f : m_features)
                 f->stoppedStep();
         });
-    // Clicking the console puts the caret in the editor; while the players' chat box is shown, Enter
-    // in the console's command box is the chat's.
+    // Clicking the console puts the caret in the editor. The players' chat covers the console's
+    // command box and signs with the launch settings' chat name; while it is shown, Enter in the
+    // command box is the chat's.
     if (auto* console = feature<ConsoleFeature>()) {
         if (auto* files = feature<FilesFeature>())
             console->presenter()->setConsoleFocusTarget(files->editorBox());
-        if (auto* players = feature<PlayersFeature>())
+        auto* players = feature<PlayersFeature>();
+        auto* launch = feature<LaunchSettingsFeature>();
+        if (players && launch) {
+            const consolepage::Controls& command = console->controls();
+            const launchsettingspage::Controls& settings = launch->controls();
+            players->attachChat({m_window->page(Page::Console),
+                                 command.commandFrame,
+                                 command.commandBox,
+                                 settings.chatName,
+                                 {settings.chatNameCaption, settings.chatName, settings.defaultChatName}});
             console->presenter()->setChatBox(players->chatBox());
+        }
     }
 
     m_housekeepingTimer = new QTimer(m_window);
@@ -112,12 +128,6 @@ void LauncherController::start()
                        QStringLiteral("欢迎使用 Velk Manager 开服器 | 有问题欢迎加入开服器交流群一起讨论 | "
                                       "开服器目前只支持PE服使用 Nukkit 核心\r\n")}});
     m_housekeepingTimer->start();
-}
-
-void LauncherController::shown()
-{
-    for (const auto& f : m_features)
-        f->shown();
 }
 
 void LauncherController::connectPreferences()

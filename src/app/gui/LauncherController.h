@@ -26,9 +26,6 @@ public:
 
     // Runs the start-up sequence on the built window; the caller shows the window afterwards.
     void start();
-    // The window has been shown.
-    void shown();
-
     MainWindow* window() const { return m_window; }
     Navigation* navigation() const { return m_navigation; }
     ServerRuntime& runtime() const { return *m_runtime; }

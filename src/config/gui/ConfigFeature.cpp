@@ -21,7 +21,7 @@ constexpr int MotdDelayMs = 200;
 } // namespace
 
 ConfigFeature::ConfigFeature(const FeatureContext& context)
-    : m_controls(propertiespage::build(context.window.page(propertiespage::PageIndex)))
+    : m_controls(propertiespage::build(context.window.page(Page::Properties)))
 {
     for (int i = 0; i < m_controls.toggles.size(); ++i) {
         FlatButton* toggle = m_controls.toggles[i];

@@ -24,8 +24,6 @@ inline const QString IconDialog = QStringLiteral("服务器图标对话框");
 inline const QString IconPreview = QStringLiteral("图片框39");
 } // namespace names
 
-inline constexpr int PageIndex = 6;
-
 // A server.properties key shown by a control of the page.
 struct Toggle {
     QString key;

@@ -17,11 +17,6 @@ class QWidget;
 // console language files (13).
 namespace cataloguepages {
 
-inline constexpr int CorePage = 8;
-inline constexpr int PluginPage = 11;
-inline constexpr int ModPage = 12;
-inline constexpr int LanguagePage = 13;
-
 // The names and texts of the mod page or the plugin page, which are built alike.
 struct ResourcePageTexts {
     catalog::CatalogKind kind;

@@ -144,7 +144,7 @@ void DownloadController::deleteDownload()
         return;
     }
     const int row = selected.first().row();
-    if (m_manager.text(row, DownloadManager::State) == downloads::ParsingState) {
+    if (m_manager.isParsing(row)) {
         boxes::showInfoBox(QStringLiteral("解析中的任务无法删除"), Title, boxes::SelectFirst);
         return;
     }
@@ -168,7 +168,8 @@ void DownloadController::deleteDownload()
 void DownloadController::toggleDownloadRecords()
 {
     FlatButton* button = m_page.toggleRecords;
-    if (controls::tag(button) == downloadpage::RecordsHidden) {
+    m_recordsShown = !m_recordsShown;
+    if (m_recordsShown) {
         controls::setTag(button, downloadpage::RecordsShown);
         m_page.header->setText(downloadpage::RecordsHeaderText);
         m_page.records->show();

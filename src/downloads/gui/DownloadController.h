@@ -38,6 +38,8 @@ private:
     void appendRecord(const QString& line);
 
     downloadpage::Controls m_page;
+    // Shown in the records button's tag as "已查看" or "未查看".
+    bool m_recordsShown = false;
     CatalogController& m_catalogue;
     DownloadManager& m_manager;
     Engine& m_engine;

@@ -13,8 +13,6 @@ class QWidget;
 // records, and the delete, records and re-initialise buttons.
 namespace downloadpage {
 
-inline constexpr int Page = 9;
-
 namespace names {
 inline const QString Title = QStringLiteral("标签38");
 inline const QString Limit = QStringLiteral("标签72");

@@ -10,8 +10,9 @@
 #include "platform/RunDirectory.h"
 #include "platform/Shell.h"
 #include "ui/MainWindow.h"
-#include "ui/widgets/Controls.h"
+#include "ui/Navigation.h"
 #include "ui/widgets/FlatButton.h"
+#include "ui/widgets/FrameBox.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -28,13 +29,16 @@ DownloadsFeature::DownloadsFeature(const FeatureContext& context)
 {
     MainWindow& window = context.window;
     const auto mods =
-        cataloguepages::buildResourcePage(window.page(cataloguepages::ModPage), cataloguepages::modTexts());
-    const auto plugins = cataloguepages::buildResourcePage(window.page(cataloguepages::PluginPage),
-                                                           cataloguepages::pluginTexts());
-    const auto languages = cataloguepages::buildLanguagePage(window.page(cataloguepages::LanguagePage));
-    const auto cores = cataloguepages::buildCorePage(window.page(cataloguepages::CorePage));
-    const auto page = downloadpage::build(window.page(downloadpage::Page));
-    m_counter = controls::require<QLabel>(&window, downloadpage::names::Counter);
+        cataloguepages::buildResourcePage(window.page(Page::ModCatalogue), cataloguepages::modTexts());
+    const auto plugins =
+        cataloguepages::buildResourcePage(window.page(Page::PluginCatalogue), cataloguepages::pluginTexts());
+    const auto languages = cataloguepages::buildLanguagePage(window.page(Page::LanguageCatalogue));
+    const auto cores = cataloguepages::buildCorePage(window.page(Page::CoreCatalogue));
+    const auto page = downloadpage::build(window.page(Page::Downloads));
+    m_counter = window.downloadCounter();
+    // The search frames ride along when the page slides in.
+    context.navigation.setSlidingFrame(Page::ModCatalogue, mods.searchFrame);
+    context.navigation.setSlidingFrame(Page::PluginCatalogue, plugins.searchFrame);
 
     m_catalogue = new CatalogController(mods, plugins, languages, cores, this);
     m_manager = new DownloadManager(*m_engine, shell::desktopFolder(), this);

@@ -1,5 +1,7 @@
 #include "downloads/gui/WebRequests.h"
 
+#include "downloads/Logging.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -40,6 +42,8 @@ void WebRequests::get(const QString& address, qint64 maxBytes, std::function<voi
         const bool statusError = (error >= QNetworkReply::ContentAccessDenied && error < 300) ||
                                  (error >= QNetworkReply::InternalServerError && error < 500);
         if (*oversized || (error != QNetworkReply::NoError && !statusError)) {
+            qCInfo(webLog) << "page not fetched:" << reply->url().toString()
+                           << (*oversized ? QStringLiteral("over the size bound") : reply->errorString());
             done({});
             return;
         }
@@ -52,6 +56,8 @@ void WebRequests::head(const QString& address, std::function<void(int)> done)
     QNetworkReply* reply = send(address, true, HeadTimeoutMs);
     connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
         reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError)
+            qCInfo(webLog) << "address check:" << reply->url().toString() << reply->errorString();
         done(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
     });
 }

@@ -12,7 +12,7 @@ namespace inventorypage {
 const Wording& pluginWording()
 {
     static const Wording wording{
-        inventory::Kind::Plugins,     4,
+        inventory::Kind::Plugins,     Page::Plugins,
         QStringLiteral("插件"),       QStringLiteral("插件管理（不支持Sponge核心在这管理）"),
         QStringLiteral("Plugins"),    QStringLiteral("插件列表框"),
         QStringLiteral("插件拖放"),   QStringLiteral("超级按钮85"),
@@ -24,7 +24,7 @@ const Wording& pluginWording()
 const Wording& modWording()
 {
     static const Wording wording{
-        inventory::Kind::Mods,        5,
+        inventory::Kind::Mods,        Page::Mods,
         QStringLiteral("模组"),       QStringLiteral("模组管理（支持Sponge核心在这管理）"),
         QStringLiteral("Mods"),       QStringLiteral("模组列表框"),
         QStringLiteral("模组拖放"),   QStringLiteral("超级按钮84"),

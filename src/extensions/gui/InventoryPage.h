@@ -1,6 +1,7 @@
 #pragma once
 
 #include "extensions/Inventory.h"
+#include "ui/Pages.h"
 
 #include <QString>
 
@@ -17,7 +18,7 @@ namespace inventorypage {
 // What tells the two pages apart.
 struct Wording {
     inventory::Kind kind;
-    int page;           // index in the main window's page container
+    Page page;
     QString word;       // "插件" or "模组"
     QString heading;    // the page heading
     QString folderWord; // "Plugins" or "Mods", in the open-folder refusal

@@ -7,17 +7,13 @@
 
 #include <QTextEdit>
 
-namespace {
-constexpr int PageIndex = 3;
-}
-
 FilesFeature::FilesFeature(const FeatureContext& context)
-    : m_page(filespage::build(context.window.page(PageIndex)))
+    : m_page(filespage::build(context.window.page(Page::Files)))
 {
     m_browser = new FolderBrowser(m_page, this);
     m_editor = new TextEditor(m_page, *m_browser, this);
     FolderBrowser* browser = m_browser;
-    context.navigation.setPageAction(PageIndex, [browser] { browser->goHome(); });
+    context.navigation.setPageAction(Page::Files, [browser] { browser->goHome(); });
 }
 
 QWidget* FilesFeature::editorBox() const

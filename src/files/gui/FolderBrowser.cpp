@@ -56,13 +56,14 @@ FolderBrowser::FolderBrowser(const filespage::Controls& page, QObject* parent)
     connect(m_c.remove, &FlatButton::clicked, this, &FolderBrowser::askDelete);
 
     boxes::addConfirmAction(
-        2, boxes::MatchOn::Title, DeleteTitle, [this](QWidget*) { deletePending(); }, this);
-    boxes::addConfirmAction(
-        3, boxes::MatchOn::Title, CreateFileTitle, [this](QWidget*) { openCreateForm(EntryKind::File); },
+        ConfirmOrder::DeleteEntry, boxes::MatchOn::Title, DeleteTitle, [this](QWidget*) { deletePending(); },
         this);
     boxes::addConfirmAction(
-        4, boxes::MatchOn::Title, CreateFolderTitle, [this](QWidget*) { openCreateForm(EntryKind::Folder); },
-        this);
+        ConfirmOrder::CreateFile, boxes::MatchOn::Title, CreateFileTitle,
+        [this](QWidget*) { openCreateForm(EntryKind::File); }, this);
+    boxes::addConfirmAction(
+        ConfirmOrder::CreateFolder, boxes::MatchOn::Title, CreateFolderTitle,
+        [this](QWidget*) { openCreateForm(EntryKind::Folder); }, this);
 }
 
 std::optional<FolderBrowser::Selection> FolderBrowser::selectedEntry() const

@@ -36,7 +36,7 @@ TextEditor::TextEditor(const filespage::Controls& page, FolderBrowser& browser, 
 
     FolderBrowser* shownBrowser = &m_browser;
     boxes::addConfirmAction(
-        1, boxes::MatchOn::Text, CancelQuestion,
+        ConfirmOrder::LeaveEditor, boxes::MatchOn::Text, CancelQuestion,
         [shownBrowser](QWidget*) {
             shownBrowser->showInnerPage(filespage::BrowserPage);
             shownBrowser->listFolder();

@@ -113,24 +113,20 @@ Controls build(QWidget* hostFrame, QWidget* consolePage)
     c.serverCpu = controls::require<QLabel>(hostFrame, names::ServerCpu);
     c.serverMemory = controls::require<QLabel>(hostFrame, names::ServerMemory);
     c.serverGraph = controls::require<LoadGraph>(hostFrame, names::ServerGraph);
-    c.address = controls::find<QLabel>(consolePage, names::Address);
-    if (!c.address) {
-        c.address =
-            controls::label(consolePage, names::Address, QStringLiteral("本地连接服务器地址 127.0.0.1:25565"),
-                            QRect(440, 12, 250, 24));
-        c.address->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
+    c.address =
+        controls::label(consolePage, names::Address, QStringLiteral("本地连接服务器地址 127.0.0.1:25565"),
+                        QRect(440, 12, 250, 24));
+    c.address->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return c;
 }
 
-void toggleInfoMode(const Controls& controls)
+void showInfoMode(const Controls& controls, bool percent)
 {
-    const QString mode = controls::tag(controls.mode);
-    if (mode == NumbersMode) {
+    if (percent) {
         controls::setTag(controls.mode, PercentMode);
         controls.mode->setText(QStringLiteral("切换数据化模式"));
         controls.pages->setCurrentIndex(1);
-    } else if (mode == PercentMode) {
+    } else {
         controls::setTag(controls.mode, NumbersMode);
         controls.pages->setCurrentIndex(0);
         controls.mode->setText(QStringLiteral("切换百分比模式"));

@@ -58,7 +58,7 @@ struct Controls {
 // address label of the console page.
 Controls build(QWidget* hostFrame, QWidget* consolePage);
 
-// The click on 信息模式: its tag names the mode shown.
-void toggleInfoMode(const Controls& controls);
+// Shows the figures as percentages or as numbers; the tag of 信息模式 names the mode shown.
+void showInfoMode(const Controls& controls, bool percent);
 
 } // namespace statuspanel

@@ -5,7 +5,6 @@
 #include "monitor/gui/LoadGraph.h"
 #include "server/ServerRuntime.h"
 #include "ui/MainWindow.h"
-#include "ui/widgets/Controls.h"
 #include "ui/widgets/FlatButton.h"
 #include "ui/widgets/FrameBox.h"
 #include "ui/widgets/PictureBox.h"
@@ -15,8 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int ConsolePageIndex = 1;
 
 // The beat runs every second: a label whose text has not changed is left alone, so nothing repaints.
 void setText(QLabel* label, const QString& text)
@@ -36,11 +33,12 @@ void setBarWidth(QWidget* bar, int width)
 
 StatusPanelFeature::StatusPanelFeature(const FeatureContext& context)
     : m_window(context.window), m_runtime(context.runtime),
-      m_panel(statuspanel::build(
-          controls::require<FrameBox>(context.window.page(0), statuspanel::names::HostFrame),
-          context.window.page(ConsolePageIndex)))
+      m_panel(statuspanel::build(context.home.hostFrame, context.window.page(Page::Console)))
 {
-    connect(m_panel.mode, &FlatButton::clicked, this, [this] { statuspanel::toggleInfoMode(m_panel); });
+    connect(m_panel.mode, &FlatButton::clicked, this, [this] {
+        m_percentMode = !m_percentMode;
+        statuspanel::showInfoMode(m_panel, m_percentMode);
+    });
 }
 
 void StatusPanelFeature::housekeepingStep(HousekeepingPhase phase)

@@ -29,5 +29,6 @@ private:
     MainWindow& m_window;
     ServerRuntime& m_runtime;
     statuspanel::Controls m_panel;
+    bool m_percentMode = false; // shown in the tag of 信息模式
     HostMonitor m_monitor;
 };

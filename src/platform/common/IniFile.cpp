@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
+#include "platform/Logging.h"
 
 #include <QByteArrayList>
 #include <QStringList>
@@ -151,8 +152,10 @@ QString valueIn(const QString& fileText, const QString& section, const QString& 
     return valueInLines(splitLines(fileText), section, key);
 }
 
-WriteResult writeValues(const QString& path, const QString& section,
-                        const QList<std::pair<QString, QString>>& values)
+namespace {
+
+WriteResult tryWriteValues(const QString& path, const QString& section,
+                           const QList<std::pair<QString, QString>>& values)
 {
     if (hasLineBreak(section))
         return WriteResult::LineBreak;
@@ -181,6 +184,36 @@ WriteResult writeValues(const QString& path, const QString& section,
     QByteArray bytes = raw.join("\r\n");
     bytes += "\r\n";
     return writeFileAtomically(path, bytes) ? WriteResult::Written : WriteResult::WriteFailed;
+}
+
+const char* resultText(WriteResult result)
+{
+    switch (result) {
+    case WriteResult::Written:
+        return "written";
+    case WriteResult::LineBreak:
+        return "a line break in a key or value";
+    case WriteResult::BadKey:
+        return "a key that could not be read back";
+    case WriteResult::Unencodable:
+        return "text no code page can store";
+    case WriteResult::Unreadable:
+        return "the file could not be read";
+    case WriteResult::WriteFailed:
+        return "the file could not be written";
+    }
+    return "?";
+}
+
+} // namespace
+
+WriteResult writeValues(const QString& path, const QString& section,
+                        const QList<std::pair<QString, QString>>& values)
+{
+    const WriteResult result = tryWriteValues(path, section, values);
+    if (result != WriteResult::Written)
+        qCInfo(filesLog) << "settings not written:" << path << section << resultText(result);
+    return result;
 }
 
 bool writeValue(const QString& path, const QString& section, const QString& key, const QString& value)

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/Logging.h"
 #include "platform/RunDirectory.h"
 #include "platform/linux/PathChecks.h"
 
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,9 +108,13 @@ bool holdsExactly(const QByteArray& path, const QByteArray& bytes)
     return file.readAll() == bytes;
 }
 
-} // namespace
+// errno as text, or what a refusal that sets none means.
+const char* failureText()
+{
+    return errno != 0 ? std::strerror(errno) : "refused";
+}
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes)
+bool rewriteFile(const QString& path, const QByteArray& bytes)
 {
     QString target;
     if (!resolveWriteTarget(path, &target))
@@ -156,7 +162,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
     return true;
 }
 
-bool appendToFile(const QString& path, const QByteArray& bytes, const QByteArray& separator)
+bool appendBytes(const QString& path, const QByteArray& bytes, const QByteArray& separator)
 {
     QString target;
     if (!resolveWriteTarget(path, &target))
@@ -180,6 +186,26 @@ bool appendToFile(const QString& path, const QByteArray& bytes, const QByteArray
     }
     ok = ::close(fd) == 0 && ok;
     return ok;
+}
+
+} // namespace
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    errno = 0;
+    if (rewriteFile(path, bytes))
+        return true;
+    qCInfo(filesLog) << "rewrite failed, the old file is kept:" << path << failureText();
+    return false;
+}
+
+bool appendToFile(const QString& path, const QByteArray& bytes, const QByteArray& separator)
+{
+    errno = 0;
+    if (appendBytes(path, bytes, separator))
+        return true;
+    qCInfo(filesLog) << "append failed:" << path << failureText();
+    return false;
 }
 
 FileRead readFile(const QString& path, qint64 maxBytes)

@@ -1,5 +1,7 @@
 #include "platform/ChildProcess.h"
 
+#include "platform/Logging.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -152,7 +155,8 @@ int remainingMs(std::chrono::steady_clock::time_point deadline)
 std::unique_ptr<ChildProcess> ChildProcess::spawn(const QString& program, const QStringList& arguments,
                                                   const QString& workingDirectory, SpawnError* error)
 {
-    auto fail = [error](int code, const QString& message) {
+    auto fail = [error, &program](int code, const QString& message) {
+        qCInfo(processLog) << "not started:" << program << message;
         if (error)
             *error = {code, message};
         return std::unique_ptr<ChildProcess>();
@@ -294,6 +298,7 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const QString& program, const 
     child->m_pipes->inputFd = inputPipe[1];
     child->m_pipes->outputFd = outputPipe[0];
     child->m_pipes->wakeFd = wakeFd;
+    qCInfo(processLog) << "started:" << program << arguments << "pid" << pid;
     return child;
 }
 
@@ -438,12 +443,18 @@ int ChildProcess::collect()
     do {
         rc = ::waitpid(static_cast<pid_t>(m_pid), &status, 0);
     } while (rc < 0 && errno == EINTR);
-    if (rc != static_cast<pid_t>(m_pid))
+    if (rc != static_cast<pid_t>(m_pid)) {
+        qCInfo(processLog) << "pid" << m_pid << "could not be collected:" << std::strerror(errno);
         return -1;
-    if (WIFEXITED(status))
+    }
+    if (WIFEXITED(status)) {
+        qCInfo(processLog) << "pid" << m_pid << "exited with" << WEXITSTATUS(status);
         return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
+    }
+    if (WIFSIGNALED(status)) {
+        qCInfo(processLog) << "pid" << m_pid << "ended by signal" << WTERMSIG(status);
         return 128 + WTERMSIG(status);
+    }
     return -1;
 }
 

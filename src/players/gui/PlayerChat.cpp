@@ -7,6 +7,7 @@
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FlatButton.h"
 #include "ui/widgets/FrameBox.h"
+#include "ui/widgets/TextHint.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@ PlayerChat::PlayerChat(QWidget* consolePage, FrameBox* commandFrame, QLineEdit* 
 {
     m_controls.chatBox = controls::edit(commandFrame, ChatBoxName, Placeholder, commandBox->geometry());
     m_controls.chatBox->setFrame(false);
+    m_hint = new TextHint(m_controls.chatBox, Placeholder);
     m_controls.chatBox->hide();
     m_controls.chatBox->installEventFilter(this);
 
@@ -37,7 +39,8 @@ PlayerChat::PlayerChat(QWidget* consolePage, FrameBox* commandFrame, QLineEdit* 
 
 void PlayerChat::toggleChatMode()
 {
-    const bool chat = m_controls.modeButton->text() == ChatModeCaption;
+    m_chatMode = !m_chatMode;
+    const bool chat = m_chatMode;
     m_controls.chatBox->setVisible(chat);
     if (chat)
         m_controls.chatBox->raise();
@@ -59,7 +62,7 @@ void PlayerChat::sendChat()
         return;
     }
     // The placeholder is the box's text only while it has no focus; it is never chat.
-    const QString text = box->text() == Placeholder ? QString() : box->text();
+    const QString text = m_hint->typedText();
     m_runtime.sendConsoleCommand(playercommands::chatCommand(name, text));
     box->clear();
 }
@@ -90,14 +93,11 @@ bool PlayerChat::eventFilter(QObject* watched, QEvent* event)
 
 void PlayerChat::onFocus(bool gained)
 {
-    QLineEdit* box = m_controls.chatBox;
     if (gained) {
         m_frame->setLineColor(theme::current(m_frame).main);
-        if (box->text() == Placeholder)
-            box->clear();
+        m_hint->focusIn();
         return;
     }
     m_frame->setLineColor(FrameIdle);
-    if (box->text().isEmpty())
-        box->setText(Placeholder);
+    m_hint->focusOut();
 }

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 class ServerRuntime;
+class TextHint;
 
 // The chat on the console page: the chat box 编辑框13, which covers the command box while chat mode
 // is on, and the mode button 切换模式. Enter in the chat box sends the text to every player through
@@ -45,6 +46,9 @@ private:
     void onFocus(bool gained);
 
     Controls m_controls;
+    // Shown by the mode button's caption: "切换指令模式" while chatting.
+    bool m_chatMode = false;
+    TextHint* m_hint = nullptr;
     FrameBox* m_frame;
     QLineEdit* m_chatName;
     std::function<bool()> m_pluginInstalled;

@@ -5,15 +5,11 @@
 #include "players/gui/ItemToolWindow.h"
 #include "players/gui/PlayerChat.h"
 #include "server/ServerRuntime.h"
-#include "server/gui/ConsolePage.h"
-#include "server/gui/LaunchSettingsPage.h"
 #include "threads/BackgroundJob.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Theme.h"
-#include "ui/widgets/Controls.h"
 #include "ui/widgets/FlatButton.h"
-#include "ui/widgets/FrameBox.h"
 #include "ui/widgets/PictureBox.h"
 
 #include <QClipboard>
@@ -27,9 +23,6 @@
 
 namespace {
 
-constexpr int PageIndex = 10;
-constexpr int ConsolePageIndex = 1;
-constexpr int LaunchSettingsPageIndex = 2;
 constexpr int PollPeriodMs = 2000;
 
 const QString PlayersTitle = QStringLiteral("在线玩家");
@@ -69,10 +62,13 @@ QString firstRefusal(std::initializer_list<std::pair<bool, QString>> checks)
 } // namespace
 
 PlayersFeature::PlayersFeature(const FeatureContext& context)
-    : m_page(playerspage::build(context.window.page(PageIndex))), m_runtime(context.runtime),
+    : m_page(playerspage::build(context.window.page(Page::Players))), m_runtime(context.runtime),
       m_window(&context.window)
 {
-    connect(m_page.toggle, &FlatButton::clicked, this, [this] { playerspage::togglePlayerPanel(m_page); });
+    connect(m_page.toggle, &FlatButton::clicked, this, [this] {
+        m_actionPanelShown = !m_actionPanelShown;
+        playerspage::showActionPanel(m_page, m_actionPanelShown);
+    });
     connect(m_page.installManager, &FlatButton::clicked, this,
             [this] { installCompanionPlugin(companion::Build::Manager); });
     connect(m_page.installVelk, &FlatButton::clicked, this,
@@ -87,28 +83,24 @@ PlayersFeature::PlayersFeature(const FeatureContext& context)
     connect(m_page.giveItems, &FlatButton::clicked, this, &PlayersFeature::openItemWindow);
     m_page.playerList->viewport()->installEventFilter(this);
 
-    m_pollTimer = new QTimer(context.window.page(PageIndex));
+    m_pollTimer = new QTimer(context.window.page(Page::Players));
     m_pollTimer->setObjectName(playerspage::names::PollTimer);
     m_pollTimer->setInterval(PollPeriodMs);
     connect(m_pollTimer, &QTimer::timeout, this, &PlayersFeature::refreshPlayerList);
+}
 
-    // The chat lives on the console page and takes its name from the launch settings page; both
-    // pages are built before this feature.
-    QWidget* console = context.window.page(ConsolePageIndex);
-    QWidget* launch = context.window.page(LaunchSettingsPageIndex);
+void PlayersFeature::attachChat(const ChatPlacement& placement)
+{
+    Q_ASSERT(!m_chat);
     m_chat = new PlayerChat(
-        console, controls::require<FrameBox>(console, consolepage::names::CommandFrame),
-        controls::require<QLineEdit>(console, consolepage::names::CommandBox),
-        controls::require<QLineEdit>(launch, launchsettingspage::names::ChatName),
+        placement.consolePage, placement.commandFrame, placement.commandBox, placement.chatName,
         [this] { return pluginInstalled(); }, m_runtime, this);
-    m_chatNameSetting = {controls::require<QWidget>(launch, QStringLiteral("标签聊天")),
-                         controls::require<QWidget>(launch, launchsettingspage::names::ChatName),
-                         controls::require<QWidget>(launch, QStringLiteral("超级按钮68"))};
+    m_chatNameSetting = placement.chatNameSetting;
 }
 
 QWidget* PlayersFeature::chatBox() const
 {
-    return m_chat->controls().chatBox;
+    return m_chat ? m_chat->controls().chatBox : nullptr;
 }
 
 void PlayersFeature::load()
@@ -141,7 +133,7 @@ void PlayersFeature::shutdownStep()
 
 bool PlayersFeature::pluginInstalled() const
 {
-    return m_page.installedBuild->text() != companion::NotInstalledLabel;
+    return m_installedBuild.has_value();
 }
 
 // ---- The companion plugin ----
@@ -152,7 +144,7 @@ void PlayersFeature::installCompanionPlugin(companion::Build build)
         boxes::showInfoBox(QStringLiteral("服务器正在运行，请先关闭再进行操作"), PlayersTitle, boxes::Error);
         return;
     }
-    if (companion::buildOfLabel(m_page.installedBuild->text())) {
+    if (m_installedBuild) {
         boxes::showInfoBox(QStringLiteral("插件已安装请勿重复安装"), PlayersTitle, boxes::Error);
         return;
     }
@@ -174,6 +166,7 @@ void PlayersFeature::installCompanionPlugin(companion::Build build)
 void PlayersFeature::detectCompanionPlugin()
 {
     const std::optional<companion::Build> build = companion::detectInstalledBuild();
+    m_installedBuild = build;
     if (build) {
         setTextIfChanged(m_page.installedBuild, companion::info(*build).label);
         setTextIfChanged(m_page.supportedVersions, companion::info(*build).supported);
@@ -194,8 +187,8 @@ void PlayersFeature::refreshPlayerList()
         return;
     QString chosen;
     if (m_runtime.state() == ServerState::Running)
-        if (const auto build = companion::buildOfLabel(m_page.installedBuild->text()))
-            chosen = companion::playerFilePath(*build);
+        if (m_installedBuild)
+            chosen = companion::playerFilePath(*m_installedBuild);
     m_polling = true;
     threads::runInBackground(
         this,

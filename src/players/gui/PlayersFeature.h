@@ -11,8 +11,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class FrameBox;
 class PlayerChat;
+class QLineEdit;
 class QTimer;
 namespace playerinfo {
 struct PollResult;
@@ -27,6 +30,19 @@ class PlayersFeature : public Feature {
 public:
     explicit PlayersFeature(const FeatureContext& context);
 
+    // What the chat needs of other pages, handed in by the launcher once they are built: the
+    // console page, whose command box the chat covers, and the launch settings' chat name.
+    struct ChatPlacement {
+        QWidget* consolePage = nullptr;
+        FrameBox* commandFrame = nullptr;
+        QLineEdit* commandBox = nullptr;
+        QLineEdit* chatName = nullptr;
+        // The chat name's caption, box and "默认" button: shown only while a plugin is installed.
+        QList<QWidget*> chatNameSetting;
+    };
+    // Builds the chat on the console page. Called once, before load().
+    void attachChat(const ChatPlacement& placement);
+
     void load() override;
     void housekeepingStep(HousekeepingPhase phase) override;
     // The server is not running: the list empties and the plugin's files go.
@@ -34,7 +50,8 @@ public:
     void shutdownStep() override;
 
     const playerspage::Controls& controls() const { return m_page; }
-    // The chat box, which the console's command box yields Enter to while it is shown.
+    // The chat box, which the console's command box yields Enter to while it is shown; nullptr
+    // before attachChat.
     QWidget* chatBox() const;
     PlayerChat* chat() const { return m_chat; }
     ItemToolWindow* itemWindow() const { return m_itemWindow; }
@@ -61,6 +78,9 @@ private:
     void sendOrRefuse(const QString& refusal, const std::function<playercommands::Sent()>& command);
 
     playerspage::Controls m_page;
+    // The build the last detection found, shown in 标签48.
+    std::optional<companion::Build> m_installedBuild;
+    bool m_actionPanelShown = false;
     ServerRuntime& m_runtime;
     QWidget* m_window;
     QList<QWidget*> m_chatNameSetting; // label, box and "默认" of the launch settings page

@@ -130,9 +130,8 @@ Controls build(QWidget* page)
     return c;
 }
 
-void togglePlayerPanel(const Controls& c)
+void showActionPanel(const Controls& c, bool showActions)
 {
-    const bool showActions = controls::tag(c.toggle) == QStringLiteral("显示");
     c.actionPanel->setVisible(showActions);
     c.installManager->setVisible(!showActions);
     c.installVelk->setVisible(!showActions);

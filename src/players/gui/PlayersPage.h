@@ -60,7 +60,8 @@ struct Controls {
 };
 
 Controls build(QWidget* page);
-// 玩家管理: its tag "显示" shows the action panel next, "隐藏" the install buttons.
-void togglePlayerPanel(const Controls& c);
+// 玩家管理 shows the action panel or the install buttons; its tag says what a click shows next
+// ("显示" the action panel, "隐藏" the install buttons).
+void showActionPanel(const Controls& c, bool shown);
 
 } // namespace playerspage

@@ -3,12 +3,8 @@
 #include "server/gui/ConsolePresenter.h"
 #include "ui/MainWindow.h"
 
-namespace {
-constexpr int PageIndex = 1;
-}
-
 ConsoleFeature::ConsoleFeature(const FeatureContext& context)
-    : m_page(consolepage::build(context.window.page(PageIndex)))
+    : m_page(consolepage::build(context.window.page(Page::Console)))
 {
     const ConsolePresenter::Counters counters{context.home.uptimeHours, context.home.uptimeMinutes,
                                               context.home.crashRestarts};

@@ -8,6 +8,7 @@
 #include "ui/widgets/FlatButton.h"
 #include "ui/widgets/FrameBox.h"
 #include "ui/widgets/PictureBox.h"
+#include "ui/widgets/TextHint.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -100,6 +101,7 @@ ConsolePresenter::ConsolePresenter(const consolepage::Controls& page, const Coun
     connect(m_page.restart, &FlatButton::clicked, &m_runtime, &ServerRuntime::restart);
     connect(m_page.forceStop, &FlatButton::clicked, this, &ConsolePresenter::askForceStop);
     connect(m_page.clearLog, &FlatButton::clicked, m_page.console, &ConsoleView::clearConsole);
+    m_commandHint = new TextHint(m_page.commandBox, consolepage::CommandPlaceholder);
     m_page.commandBox->installEventFilter(this);
     connect(m_page.console, &ConsoleView::focusReceived, this, &ConsolePresenter::onConsoleFocused);
 
@@ -109,17 +111,18 @@ ConsolePresenter::ConsolePresenter(const consolepage::Controls& page, const Coun
     connect(&m_runtime, &ServerRuntime::portTaken, this,
             [](const QString& question) { boxes::askConfirm(question, PortQuestionTitle); });
     connect(&m_runtime, &ServerRuntime::crashRestarted, this, [this] {
+        ++m_crashRestarts;
         if (m_counters.crashRestarts)
-            m_counters.crashRestarts->setText(
-                QString::number(m_counters.crashRestarts->text().toLongLong() + 1));
+            m_counters.crashRestarts->setText(QString::number(m_crashRestarts));
     });
 
     ServerRuntime* server = &m_runtime;
     boxes::addConfirmAction(
-        6, boxes::MatchOn::Text, ForceStopQuestion, [server](QWidget*) { server->forceStop(); }, this);
+        ConfirmOrder::ForceStop, boxes::MatchOn::Text, ForceStopQuestion,
+        [server](QWidget*) { server->forceStop(); }, this);
     boxes::addConfirmAction(
-        9, boxes::MatchOn::Title, PortQuestionTitle, [server](QWidget*) { server->endPortOwnerAndLaunch(); },
-        this);
+        ConfirmOrder::EndPortOwner, boxes::MatchOn::Title, PortQuestionTitle,
+        [server](QWidget*) { server->endPortOwnerAndLaunch(); }, this);
     boxes::addCancelAction(
         PortQuestionTitle, [server](QWidget*) { server->moveToRandomPortAndLaunch(); }, this);
 }
@@ -234,13 +237,11 @@ void ConsolePresenter::onCommandFocus(bool gained)
 {
     if (gained) {
         m_page.commandFrame->setLineColor(theme::current(m_page.commandFrame).main);
-        if (m_page.commandBox->text() == consolepage::CommandPlaceholder)
-            m_page.commandBox->clear();
+        m_commandHint->focusIn();
         return;
     }
     m_page.commandFrame->setLineColor(CommandFrameIdle);
-    if (m_page.commandBox->text().isEmpty())
-        m_page.commandBox->setText(consolepage::CommandPlaceholder);
+    m_commandHint->focusOut();
 }
 
 void ConsolePresenter::onConsoleFocused()

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QTimer;
+class TextHint;
 class ServerRuntime;
 enum class ServerState;
 
@@ -69,6 +70,9 @@ private:
     QTimer* m_statusTimer = nullptr;
     QTimer* m_uptimeTimer = nullptr;
     qint64 m_uptimeSeconds = 0;
+    // Crash restarts since the launcher started, shown in 服务器崩溃重启次数1.
+    qint64 m_crashRestarts = 0;
+    TextHint* m_commandHint = nullptr;
     Status m_shownStatus = Status::Stopped;
     bool m_statusShown = false;
 };

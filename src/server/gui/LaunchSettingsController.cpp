@@ -13,6 +13,7 @@
 #include "ui/Theme.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FlatButton.h"
+#include "ui/widgets/FrameBox.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -40,13 +41,9 @@ QString serverFolder()
 
 } // namespace
 
-LaunchSettingsController::LaunchSettingsController(QWidget* root, QObject* parent)
-    : QObject(parent), m_root(root)
+LaunchSettingsController::LaunchSettingsController(const launchsettingspage::Controls& page, QObject* parent)
+    : QObject(parent), m_page(page)
 {
-    m_coreList = controls::require<QListWidget>(m_root, QStringLiteral("列表框1"));
-    m_coreFrame = controls::require<QWidget>(m_root, QStringLiteral("外形框5"));
-    m_dropDown = button(u"超级按钮18");
-
     m_autosaveTimer = new QTimer(this);
     m_autosaveTimer->setSingleShot(true);
     m_autosaveTimer->setInterval(AutosaveRuleDelayMs);
@@ -54,7 +51,8 @@ LaunchSettingsController::LaunchSettingsController(QWidget* root, QObject* paren
 
     connectControls();
     boxes::addConfirmAction(
-        8, boxes::MatchOn::Title, MemoryTitle, [this](QWidget*) { applySuggestedMemory(); }, this);
+        ConfirmOrder::SuggestedMemory, boxes::MatchOn::Title, MemoryTitle,
+        [this](QWidget*) { applySuggestedMemory(); }, this);
 }
 
 LaunchSettingsController::~LaunchSettingsController()
@@ -65,51 +63,41 @@ LaunchSettingsController::~LaunchSettingsController()
 
 void LaunchSettingsController::connectControls()
 {
-    const auto onClick = [this](const char16_t* name, void (LaunchSettingsController::*handler)()) {
-        connect(button(name), &FlatButton::clicked, this, handler);
+    const auto onClick = [this](FlatButton* button, void (LaunchSettingsController::*handler)()) {
+        connect(button, &FlatButton::clicked, this, handler);
     };
-    onClick(u"超级按钮20", &LaunchSettingsController::askMemory);
-    onClick(u"超级按钮17", &LaunchSettingsController::findJavaAutomatically);
-    onClick(u"超级按钮37", &LaunchSettingsController::chooseJavaProgram);
-    onClick(u"超级按钮19", &LaunchSettingsController::refreshCoreList);
-    onClick(u"超级按钮18", &LaunchSettingsController::toggleCoreDropDown);
-    onClick(u"超级按钮34", &LaunchSettingsController::installCoreFile);
-    onClick(u"超级按钮38", &LaunchSettingsController::openExtraArgsWindow);
-    onClick(u"超级按钮66", &LaunchSettingsController::exportCmdFile);
+    onClick(m_page.suggestMemory, &LaunchSettingsController::askMemory);
+    onClick(m_page.findJava, &LaunchSettingsController::findJavaAutomatically);
+    onClick(m_page.chooseJava, &LaunchSettingsController::chooseJavaProgram);
+    onClick(m_page.refreshCores, &LaunchSettingsController::refreshCoreList);
+    onClick(m_page.coreDropDown, &LaunchSettingsController::toggleCoreDropDown);
+    onClick(m_page.installCore, &LaunchSettingsController::installCoreFile);
+    onClick(m_page.viewExtraArgs, &LaunchSettingsController::openExtraArgsWindow);
+    onClick(m_page.exportCmd, &LaunchSettingsController::exportCmdFile);
 
-    connect(button(u"超级按钮68"), &FlatButton::clicked, this, [this] {
+    connect(m_page.defaultChatName, &FlatButton::clicked, this, [this] {
         const QString chatName = QStringLiteral("&f后台");
-        if (edit(u"编辑框6")->text() != chatName)
-            edit(u"编辑框6")->setText(chatName);
+        if (m_page.chatName->text() != chatName)
+            m_page.chatName->setText(chatName);
     });
-    connect(button(u"超级按钮30"), &FlatButton::clicked, this, [this] {
+    connect(m_page.defaultAutosave, &FlatButton::clicked, this, [this] {
         const QString autosave = QStringLiteral("3");
-        if (edit(u"编辑框2")->text() != autosave)
-            edit(u"编辑框2")->setText(autosave);
+        if (m_page.autosave->text() != autosave)
+            m_page.autosave->setText(autosave);
     });
 
     // Clicked for the mouse, activated for the keyboard's Enter; picking twice is harmless.
-    connect(m_coreList, &QListWidget::itemClicked, this, &LaunchSettingsController::pickCore);
-    connect(m_coreList, &QListWidget::itemActivated, this, &LaunchSettingsController::pickCore);
-    m_coreList->installEventFilter(this);
+    connect(m_page.coreList, &QListWidget::itemClicked, this, &LaunchSettingsController::pickCore);
+    connect(m_page.coreList, &QListWidget::itemActivated, this, &LaunchSettingsController::pickCore);
+    m_page.coreList->installEventFilter(this);
 
-    connect(edit(u"编辑框18"), &QLineEdit::textChanged, this, &LaunchSettingsController::applyExtraArgsRule);
-    connect(edit(u"编辑框2"), &QLineEdit::textChanged, m_autosaveTimer, qOverload<>(&QTimer::start));
-}
-
-QLineEdit* LaunchSettingsController::edit(const char16_t* name) const
-{
-    return controls::require<QLineEdit>(m_root, QString::fromUtf16(name));
-}
-
-FlatButton* LaunchSettingsController::button(const char16_t* name) const
-{
-    return controls::require<FlatButton>(m_root, QString::fromUtf16(name));
+    connect(m_page.extraArgs, &QLineEdit::textChanged, this, &LaunchSettingsController::applyExtraArgsRule);
+    connect(m_page.autosave, &QLineEdit::textChanged, m_autosaveTimer, qOverload<>(&QTimer::start));
 }
 
 QWidget* LaunchSettingsController::dialogParent() const
 {
-    return m_root->window();
+    return m_page.javaPath->window();
 }
 
 void LaunchSettingsController::lookUpJava(Lookup purpose, std::function<void(const JavaLookup&)> done)
@@ -143,7 +131,7 @@ void LaunchSettingsController::askMemory()
 void LaunchSettingsController::applySuggestedMemory()
 {
     lookUpJava(Lookup::MemoryAnswer, [this](const JavaLookup& found) {
-        edit(u"编辑框5")->setText(QString::number(suggestMemory(found.java, found.freeMb)));
+        m_page.memory->setText(QString::number(suggestMemory(found.java, found.freeMb)));
     });
 }
 
@@ -153,7 +141,7 @@ void LaunchSettingsController::findJavaAutomatically()
         return;
     lookUpJava(Lookup::JavaPath, [this](const JavaLookup& found) {
         // With nothing found this leaves the bare name "java", which the launch check refuses.
-        edit(u"编辑框3")->setText(found.java.binFolder + QStringLiteral("java"));
+        m_page.javaPath->setText(found.java.binFolder + QStringLiteral("java"));
     });
 }
 
@@ -165,7 +153,7 @@ void LaunchSettingsController::chooseJavaProgram()
     if (chosen.isEmpty())
         return;
     if (isJavaProgramPath(chosen))
-        edit(u"编辑框3")->setText(chosen);
+        m_page.javaPath->setText(chosen);
     else
         boxes::showInfoBox(QStringLiteral("请选择 Java.exe 程序！"), QStringLiteral("手动查找"),
                            boxes::Error);
@@ -175,45 +163,46 @@ void LaunchSettingsController::refreshCoreList()
 {
     const CoreListResult result =
         ::refreshCoreList(settings::readServerSetting(settings::CoreKey), serverFolder());
-    m_coreList->clear();
-    m_coreList->addItems(result.items);
-    edit(u"编辑框4")->setText(result.coreField);
+    m_page.coreList->clear();
+    m_page.coreList->addItems(result.items);
+    m_page.core->setText(result.coreField);
 }
 
 void LaunchSettingsController::toggleCoreDropDown()
 {
-    const QString state = controls::tag(m_dropDown);
-    if (state == DropDownClosed) {
-        m_coreFrame->move(DropDownPosition);
-        m_coreFrame->show();
-        m_coreFrame->raise();
-        controls::setTag(m_dropDown, DropDownOpen);
-        // With the focus in the list, a click anywhere else closes the drop-down.
-        m_coreList->setFocus(Qt::PopupFocusReason);
-    } else if (state == DropDownOpen) {
+    if (m_dropDownOpen) {
         closeCoreDropDown();
+        return;
     }
+    m_page.coreFrame->move(DropDownPosition);
+    m_page.coreFrame->show();
+    m_page.coreFrame->raise();
+    m_dropDownOpen = true;
+    controls::setTag(m_page.coreDropDown, DropDownOpen);
+    // With the focus in the list, a click anywhere else closes the drop-down.
+    m_page.coreList->setFocus(Qt::PopupFocusReason);
 }
 
 void LaunchSettingsController::pickCore(QListWidgetItem* item)
 {
     if (item && !item->text().isEmpty())
-        edit(u"编辑框4")->setText(item->text());
+        m_page.core->setText(item->text());
     closeCoreDropDown();
 }
 
 void LaunchSettingsController::closeCoreDropDown()
 {
-    m_coreFrame->hide();
-    controls::setTag(m_dropDown, DropDownClosed);
+    m_page.coreFrame->hide();
+    m_dropDownOpen = false;
+    controls::setTag(m_page.coreDropDown, DropDownClosed);
 }
 
 bool LaunchSettingsController::eventFilter(QObject* watched, QEvent* event)
 {
     // The focus leaves the list before the drop-down button's click arrives: closing here would let
     // that click open the list again, so the button is left to close it itself.
-    if (watched == m_coreList && event->type() == QEvent::FocusOut &&
-        QApplication::focusWidget() != m_dropDown)
+    if (watched == m_page.coreList && event->type() == QEvent::FocusOut &&
+        QApplication::focusWidget() != m_page.coreDropDown)
         closeCoreDropDown();
     return QObject::eventFilter(watched, event);
 }
@@ -257,7 +246,7 @@ void LaunchSettingsController::openExtraArgsWindow()
     // A child of the main window, so that it goes when the launcher's window goes.
     m_extraArgsWindow = new ExtraArgsWindow(dialogParent());
     connect(m_extraArgsWindow, &ExtraArgsWindow::argumentsChosen, this,
-            [this](const QString& arguments) { edit(u"编辑框18")->setText(arguments); });
+            [this](const QString& arguments) { m_page.extraArgs->setText(arguments); });
     theme::attachToolWindow(m_extraArgsWindow);
     const QRect main = dialogParent()->geometry();
     m_extraArgsWindow->move(main.center() - QPoint(ExtraArgsWindow::Width / 2, ExtraArgsWindow::Height / 2));
@@ -266,8 +255,8 @@ void LaunchSettingsController::openExtraArgsWindow()
 
 void LaunchSettingsController::exportCmdFile()
 {
-    const QString line = startFileLine(edit(u"编辑框3")->text(), edit(u"编辑框5")->text(),
-                                       edit(u"编辑框4")->text(), edit(u"编辑框18")->text());
+    const QString line = startFileLine(m_page.javaPath->text(), m_page.memory->text(), m_page.core->text(),
+                                       m_page.extraArgs->text());
     // A path with a character GBK cannot hold would be written as '?', giving a start file that
     // names a program that is not there; that is a failed export, not a successful one.
     const bool representable = codepage::fromGbk(codepage::toGbk(line)) == line;
@@ -285,7 +274,7 @@ void LaunchSettingsController::applyExtraArgsRule(const QString& text)
     const QString ruled = extraArgsRule(text);
     if (ruled == text)
         return;
-    QLineEdit* field = edit(u"编辑框18");
+    QLineEdit* field = m_page.extraArgs;
     const int cursor = field->cursorPosition();
     m_applyingExtraArgsRule = true;
     field->setText(ruled);
@@ -295,7 +284,7 @@ void LaunchSettingsController::applyExtraArgsRule(const QString& text)
 
 void LaunchSettingsController::applyAutosaveRule()
 {
-    QLineEdit* field = edit(u"编辑框2");
+    QLineEdit* field = m_page.autosave;
     const QString ruled = autosaveRule(field->text());
     if (ruled != field->text())
         field->setText(ruled);

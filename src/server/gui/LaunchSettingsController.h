@@ -2,15 +2,14 @@
 
 #include "server/JavaDiscovery.h"
 #include "server/gui/ExtraArgsWindow.h"
+#include "server/gui/LaunchSettingsPage.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
-class FlatButton;
-class QLineEdit;
-class QListWidget;
+
 class QListWidgetItem;
 class QTimer;
 class QWidget;
@@ -26,8 +25,7 @@ class LaunchSettingsController : public QObject {
     Q_OBJECT
 
 public:
-    // `root` is the main window or its page 2; every control is found below it by name.
-    explicit LaunchSettingsController(QWidget* root, QObject* parent = nullptr);
+    explicit LaunchSettingsController(const launchsettingspage::Controls& page, QObject* parent = nullptr);
     // A Java lookup still under way finishes on its own; its result is dropped.
     ~LaunchSettingsController() override;
 
@@ -71,14 +69,11 @@ private:
     void applyExtraArgsRule(const QString& text);
     void applyAutosaveRule();
 
-    QLineEdit* edit(const char16_t* name) const;
-    FlatButton* button(const char16_t* name) const;
     QWidget* dialogParent() const;
 
-    QPointer<QWidget> m_root;
-    QListWidget* m_coreList = nullptr;
-    QWidget* m_coreFrame = nullptr;
-    FlatButton* m_dropDown = nullptr;
+    launchsettingspage::Controls m_page;
+    // Shown in the drop-down button's tag as "开启" or "关闭".
+    bool m_dropDownOpen = false;
     QTimer* m_autosaveTimer = nullptr;
     QPointer<ExtraArgsWindow> m_extraArgsWindow;
     QList<Lookup> m_pending;

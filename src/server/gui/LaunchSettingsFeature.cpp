@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int PageIndex = 2;
 const QString ResetTitle = QStringLiteral("重置服务器提示");
 const QString ResetQuestion =
     QStringLiteral("确定要重置服务器吗？重置会执行以下步骤\r\n1.删除服务器server文件夹所有文件");
@@ -38,10 +37,10 @@ const QList<StoredField>& storedFields()
 } // namespace
 
 LaunchSettingsFeature::LaunchSettingsFeature(const FeatureContext& context)
-    : m_page(launchsettingspage::build(context.window.page(PageIndex))), m_runtime(context.runtime)
+    : m_page(launchsettingspage::build(context.window.page(Page::LaunchSettings))), m_runtime(context.runtime)
 {
-    m_controller = new LaunchSettingsController(context.window.page(PageIndex), this);
-    context.navigation.setPageAction(PageIndex, [this] { m_controller->refreshCoreList(); });
+    m_controller = new LaunchSettingsController(m_page, this);
+    context.navigation.setPageAction(Page::LaunchSettings, [this] { m_controller->refreshCoreList(); });
     m_runtime.setLaunchInputs(this);
 
     connect(m_page.crashRestart, &FlatButton::clicked, this, [this] {
@@ -52,7 +51,7 @@ LaunchSettingsFeature::LaunchSettingsFeature(const FeatureContext& context)
     connect(m_page.resetServer, &FlatButton::clicked, this, &LaunchSettingsFeature::openResetQuestion);
 
     boxes::addConfirmAction(
-        7, boxes::MatchOn::Text, ResetQuestion,
+        ConfirmOrder::ResetServer, boxes::MatchOn::Text, ResetQuestion,
         [](QWidget*) {
             // Deleting is enough: the housekeeping tick recreates the empty folder and the defaults.
             QDir(rundir::join(QStringLiteral("panel/server"))).removeRecursively();

@@ -3,7 +3,10 @@
 #include <QString>
 
 class FlatButton;
+class FrameBox;
+class QLabel;
 class QLineEdit;
+class QListWidget;
 class QWidget;
 
 // The launch settings page "开服设置" (page 2): Java, core, memory, autosave, chat name and extra
@@ -33,6 +36,20 @@ struct Controls {
     FlatButton* crashRestart = nullptr;
     FlatButton* save = nullptr;
     FlatButton* resetServer = nullptr;
+
+    FlatButton* findJava = nullptr;        // 超级按钮17 "自动查找"
+    FlatButton* chooseJava = nullptr;      // 超级按钮37 "手动查找"
+    FlatButton* coreDropDown = nullptr;    // 超级按钮18
+    FlatButton* refreshCores = nullptr;    // 超级按钮19 "刷新核心"
+    FlatButton* installCore = nullptr;     // 超级按钮34 "服务端安装"
+    FlatButton* suggestMemory = nullptr;   // 超级按钮20 "自动分配"
+    FlatButton* defaultAutosave = nullptr; // 超级按钮30 "默认"
+    QLabel* chatNameCaption = nullptr;     // 标签聊天
+    FlatButton* defaultChatName = nullptr; // 超级按钮68 "默认"
+    FlatButton* viewExtraArgs = nullptr;   // 超级按钮38 "查看后置参数"
+    FlatButton* exportCmd = nullptr;       // 超级按钮66 "导出Cmd格式"
+    FrameBox* coreFrame = nullptr;         // 外形框5, the core drop-down
+    QListWidget* coreList = nullptr;       // 列表框1
 };
 
 Controls build(QWidget* page);

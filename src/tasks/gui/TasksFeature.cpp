@@ -18,11 +18,8 @@
 
 namespace {
 
-constexpr int PageIndex = 7;
 const QString Title = QStringLiteral("计划任务");
 const QString DeleteQuestion = QStringLiteral("确定要删除这个任务吗？");
-// The row of the confirm-action table for the delete question.
-constexpr int DeleteActionOrder = 5;
 
 void setTextIfChanged(QTreeWidgetItem* item, int column, const QString& text)
 {
@@ -33,7 +30,7 @@ void setTextIfChanged(QTreeWidgetItem* item, int column, const QString& text)
 } // namespace
 
 TasksFeature::TasksFeature(const FeatureContext& context)
-    : m_page(taskspage::build(context.window.page(PageIndex))), m_runtime(context.runtime)
+    : m_page(taskspage::build(context.window.page(Page::Tasks))), m_runtime(context.runtime)
 {
     ServerRuntime& runtime = context.runtime;
     TaskScheduler::Server server{
@@ -63,11 +60,11 @@ TasksFeature::TasksFeature(const FeatureContext& context)
             [] { shell::openWithDefaultProgram(TaskLog::defaultFolder()); });
     connect(m_page.note, &QLineEdit::textChanged, this, &TasksFeature::limitNote);
     boxes::addConfirmAction(
-        DeleteActionOrder, boxes::MatchOn::Text, DeleteQuestion, [this](QWidget*) { deleteSelectedTask(); },
-        this);
+        ConfirmOrder::DeleteTask, boxes::MatchOn::Text, DeleteQuestion,
+        [this](QWidget*) { deleteSelectedTask(); }, this);
 
     // On the page, where the other pages keep their timers, so that it is found by its name.
-    m_timer = new QTimer(context.window.page(PageIndex));
+    m_timer = new QTimer(context.window.page(Page::Tasks));
     m_timer->setObjectName(QStringLiteral("时钟5"));
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, &TasksFeature::runSchedulerTick);

@@ -64,12 +64,6 @@ void FlatButton::setHoverPicture(const QPixmap& picture)
     update();
 }
 
-void FlatButton::setCornerRadius(int radius)
-{
-    m_radius = radius;
-    update();
-}
-
 QSize FlatButton::sizeHint() const
 {
     const QSize textSize = fontMetrics().size(Qt::TextSingleLine, text());
@@ -99,7 +93,7 @@ void FlatButton::paintEvent(QPaintEvent*)
         background.setAlphaF(background.alphaF() * 0.5);
     if (background.alpha() > 0) {
         QPainterPath path;
-        path.addRoundedRect(area, m_radius, m_radius);
+        path.addRoundedRect(area, CornerRadius, CornerRadius);
         painter.fillPath(path, background);
         if (isDown())
             painter.fillPath(path, QColor(0, 0, 0, 25));

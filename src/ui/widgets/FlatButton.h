@@ -32,7 +32,6 @@ public:
     QPixmap hoverPicture() const { return m_hoverPicture; }
     void setHoverPicture(const QPixmap& picture);
 
-    void setCornerRadius(int radius);
     QSize sizeHint() const override;
 
 protected:
@@ -48,5 +47,5 @@ private:
     QPixmap m_picture;
     QPixmap m_hoverPicture;
     bool m_hovered = false;
-    int m_radius = 3;
+    static constexpr int CornerRadius = 3;
 };

@@ -5,6 +5,7 @@
 #include "downloads/DownloadSettings.h"
 #include "downloads/gui/CataloguePages.h"
 #include "downloads/gui/DownloadsFeature.h"
+#include "gui/LauncherFixture.h"
 #include "platform/RunDirectory.h"
 #include "platform/Shell.h"
 #include "ui/MainWindow.h"
@@ -33,15 +34,11 @@ private:
 
     QTemporaryDir m_home;
     DemoCatalogue m_demo;
-    std::unique_ptr<QTemporaryDir> m_runDir;
-    std::unique_ptr<LauncherController> m_launcher;
+    std::unique_ptr<LauncherFixture> m_launcher;
     QStringList m_boxes;
 
     QString desktop() const { return m_home.filePath(QStringLiteral("Desktop")); }
-    template <typename T> T* control(const QString& name)
-    {
-        return controls::require<T>(m_launcher->window(), name);
-    }
+    template <typename T> T* control(const QString& name) { return m_launcher->control<T>(name); }
     DownloadManager* manager() { return m_launcher->feature<DownloadsFeature>()->manager(); }
     QString records() { return control<QPlainTextEdit>(QStringLiteral("编辑框16"))->toPlainText(); }
 
@@ -92,19 +89,17 @@ private slots:
     }
     void init()
     {
-        m_runDir = std::make_unique<QTemporaryDir>();
-        rundir::setOverride(m_runDir->path());
+        m_launcher = std::make_unique<LauncherFixture>();
         m_boxes.clear();
         boxes::setBoxShownHook([this](QWidget* box) {
             m_boxes << boxes::lastInfoTitle() + u'|' + boxes::lastInfoText() + u'|' +
                            QString::number(box->property("infoKind").toInt());
             boxes::pressButton(box, QStringLiteral("确定"));
         });
-        m_launcher = std::make_unique<LauncherController>();
         m_launcher->start();
         m_launcher->window()->show();
         // Start-up writes the engine out; the first beat initialises it.
-        QVERIFY(QFileInfo(m_runDir->filePath(QStringLiteral("xldl.dll"))).size() > 0);
+        QVERIFY(QFileInfo(m_launcher->filePath(QStringLiteral("xldl.dll"))).size() > 0);
         m_launcher->housekeepingTick();
     }
     void cleanup()
@@ -113,7 +108,6 @@ private slots:
         // Not shutdownLauncher: it ends the test's event loop. The feature's destruction uninitialises
         // and unloads the engine.
         m_launcher.reset();
-        m_runDir.reset();
         for (const QString& name : QDir(desktop()).entryList(QDir::Files))
             QFile::remove(QDir(desktop()).filePath(name));
     }

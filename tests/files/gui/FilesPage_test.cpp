@@ -3,6 +3,7 @@
 #include "files/gui/FilesFeature.h"
 #include "files/gui/FolderBrowser.h"
 #include "files/gui/TextEditor.h"
+#include "gui/LauncherFixture.h"
 #include "platform/RunDirectory.h"
 #include "server/gui/ConsoleView.h"
 #include "ui/MainWindow.h"
@@ -30,18 +31,11 @@ class FilesPageTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<LauncherFixture> m_launcher;
     std::unique_ptr<QTemporaryDir> m_outside;
-    std::unique_ptr<LauncherController> m_launcher;
     QStringList m_boxes; // "title|text|kind" of each info box, "confirm|title|text" of each question
 
-    template <typename T = QWidget> T* control(const QString& name)
-    {
-        T* widget = controls::find<T>(m_launcher->window(), name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
+    template <typename T = QWidget> T* control(const QString& name) { return m_launcher->control<T>(name); }
     FolderBrowser* browser() { return m_launcher->feature<FilesFeature>()->browser(); }
     QListView* list() { return control<QListView>(QStringLiteral("服务器列表框")); }
     QTextEdit* editorBox() { return control<QTextEdit>(QStringLiteral("超级编辑框1")); }
@@ -49,7 +43,7 @@ private:
     int innerPage() { return control<QTabWidget>(QStringLiteral("选择夹3"))->currentIndex(); }
     QString server(const QString& relative)
     {
-        return m_dir->filePath(QStringLiteral("panel/server/") + relative);
+        return m_launcher->filePath(QStringLiteral("panel/server/") + relative);
     }
     void click(const QString& name) { control<FlatButton>(name)->click(); }
     void type(const QString& box, const QString& value) { control<QLineEdit>(box)->setText(value); }
@@ -117,10 +111,8 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        m_launcher = std::make_unique<LauncherFixture>();
         m_outside = std::make_unique<QTemporaryDir>();
-        rundir::setOverride(m_dir->path());
-        m_launcher = std::make_unique<LauncherController>();
         m_launcher->start();
         m_launcher->window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_launcher->window()));
@@ -139,7 +131,7 @@ private slots:
         writeRaw(server(QStringLiteral("eula.txt")), "eula=true\n");
         writeRaw(server(QStringLiteral("ops.json")), "[]");
         writeRaw(m_outside->filePath(QStringLiteral("secret.txt")), "keep");
-        QVERIFY(listedAfter([this] { m_launcher->navigation()->openPage(3); }));
+        QVERIFY(listedAfter([this] { m_launcher->navigation()->openPage(Page::Files); }));
     }
     void cleanup()
     {
@@ -147,7 +139,6 @@ private slots:
         for (QWidget* box : boxes::openBoxes())
             boxes::pressButton(box, QStringLiteral("×"));
         m_launcher.reset();
-        m_dir.reset();
         m_outside.reset();
     }
 
@@ -186,7 +177,7 @@ private slots:
 
         // "文件编辑" always returns to the root, leaving the inner page as it was.
         QVERIFY(listedAfter([this] { doubleClick(QStringLiteral("plugins")); }));
-        QVERIFY(listedAfter([this] { m_launcher->navigation()->openPage(3); }));
+        QVERIFY(listedAfter([this] { m_launcher->navigation()->openPage(Page::Files); }));
         QCOMPARE(text(QStringLiteral("标签18")), QStringLiteral("/"));
     }
 
@@ -239,7 +230,7 @@ private slots:
             QCOMPARE(innerPage(), 2);
         }
         QVERIFY(QFileInfo::exists(server(QStringLiteral("eula.txt"))));
-        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("panel/x"))));
+        QVERIFY(!QFileInfo::exists(m_launcher->filePath(QStringLiteral("panel/x"))));
 
         type(QStringLiteral("编辑框7"), QStringLiteral("协议.txt"));
         QVERIFY(listedAfter([this] { click(QStringLiteral("超级按钮45")); }));
@@ -287,7 +278,7 @@ private slots:
             QCOMPARE(lastBox(), refusal.box);
             QCOMPARE(innerPage(), 3);
         }
-        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("panel/x"))));
+        QVERIFY(!QFileInfo::exists(m_launcher->filePath(QStringLiteral("panel/x"))));
         QCOMPARE(QFile(server(QStringLiteral("eula.txt"))).size(), 10);
 
         type(QStringLiteral("编辑框8"), QStringLiteral("a.txt"));
@@ -442,7 +433,7 @@ private slots:
     {
         writeRaw(server(QStringLiteral("eula.txt")), "eula=true\n");
         openEditorOn(QStringLiteral("eula.txt"));
-        m_launcher->navigation()->openPage(1);
+        m_launcher->navigation()->openPage(Page::Console);
         auto* console = control<ConsoleView>(QStringLiteral("超级编辑框2"));
         QTest::mouseClick(console->viewport(), Qt::LeftButton);
         QTRY_COMPARE(QApplication::focusWidget(), editorBox());

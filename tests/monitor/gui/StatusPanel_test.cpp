@@ -1,6 +1,6 @@
 #include "app/gui/LauncherController.h"
 #include "config/ServerProperties.h"
-#include "gui/DemoServerSetup.h"
+#include "gui/LauncherFixture.h"
 #include "monitor/gui/LoadGraph.h"
 #include "monitor/gui/StatusPanelFeature.h"
 #include "platform/RunDirectory.h"
@@ -23,31 +23,18 @@ class StatusPanelTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<LauncherController> m_launcher;
+    std::unique_ptr<LauncherFixture> m_launcher;
 
-    template <typename T = QWidget> T* control(const QString& name)
-    {
-        T* widget = controls::find<T>(m_launcher->window(), name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
+    template <typename T = QWidget> T* control(const QString& name) { return m_launcher->control<T>(name); }
     QString text(const QString& name) { return control<QLabel>(name)->text(); }
 
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        rundir::setOverride(m_dir->path());
-        m_launcher = std::make_unique<LauncherController>();
+        m_launcher = std::make_unique<LauncherFixture>();
         m_launcher->start();
     }
-    void cleanup()
-    {
-        m_launcher.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_launcher.reset(); }
 
     void showsHostFigures()
     {
@@ -88,9 +75,11 @@ private slots:
         QCOMPARE(controls::tag(mode), u"数据化模式"_s);
         QCOMPARE(mode->text(), u"切换百分比模式"_s);
         QCOMPARE(pages->currentIndex(), 0);
+        // The tag only shows the mode: one written from outside changes nothing a click does.
         controls::setTag(mode, u"其他"_s);
         mode->click();
-        QCOMPARE(pages->currentIndex(), 0);
+        QCOMPARE(pages->currentIndex(), 1);
+        QCOMPARE(controls::tag(mode), u"百分比模式"_s);
     }
 
     void addressFollowsThePort()
@@ -117,19 +106,23 @@ private slots:
     void showsTheServerProcess()
     {
         QDir().mkpath(rundir::join(u"panel/server"_s));
-        const QString problem = prepareDemoServer(*m_launcher);
+        const QString problem = m_launcher->prepareDemoServer();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         ServerRuntime& runtime = m_launcher->runtime();
         runtime.launch();
         QTRY_VERIFY_WITH_TIMEOUT(runtime.isRunning() && runtime.isStartupDone(), 20000);
 
-        // A point a tick, once the machine's counters have moved since the last one.
+        // A point a tick, once the machine's counters have moved since the last one. The beat of
+        // 时钟1 runs too and may have added points while the server started, so they are counted
+        // from here.
         auto* graph = control<LoadGraph>(u"服务器负载曲线"_s);
         m_launcher->housekeepingTick();
+        const int before = graph->pointCount();
+        QVERIFY(before >= 1);
         QVERIFY(QTest::qWaitFor(
             [&] {
                 m_launcher->housekeepingTick();
-                return graph->pointCount() == 2;
+                return graph->pointCount() > before;
             },
             5000));
         // A JVM holds far more than 1 MB resident.

@@ -2,6 +2,7 @@
 #include "config/ServerProperties.h"
 #include "core/LocalJavaAndPort.h"
 #include "core/TestFiles.h"
+#include "gui/LauncherFixture.h"
 #include "platform/RunDirectory.h"
 #include "players/CompanionArchives.h"
 #include "players/gui/ItemToolWindow.h"
@@ -43,17 +44,10 @@ class PlayersFeatureTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<LauncherController> m_launcher;
+    std::unique_ptr<LauncherFixture> m_launcher;
     QStringList m_seen; // "title|text|kind" of every box shown, answered at once
 
-    template <typename T = QWidget> T* control(const QString& name)
-    {
-        T* widget = controls::find<T>(m_launcher->window(), name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
+    template <typename T = QWidget> T* control(const QString& name) { return m_launcher->control<T>(name); }
     PlayersFeature* players() { return m_launcher->feature<PlayersFeature>(); }
     ServerRuntime* server() { return &m_launcher->runtime(); }
     QString console() { return control<ConsoleView>(QStringLiteral("超级编辑框2"))->toPlainText(); }
@@ -61,7 +55,7 @@ private:
     QTreeWidget* list() { return players()->controls().playerList; }
     QString plugins(const QString& name = {})
     {
-        return m_dir->filePath(QStringLiteral("panel/server/plugins/") + name);
+        return m_launcher->filePath(QStringLiteral("panel/server/plugins/") + name);
     }
     QString playerFile(const QString& plugin) { return plugins(plugin + QStringLiteral("/playerinfo.txt")); }
 
@@ -121,21 +115,10 @@ private:
 private slots:
     void init()
     {
-        const QString java = testenv::javaProgram();
-        QVERIFY2(!java.isEmpty(), "no Java runtime (openjdk-17-jdk-headless)");
-        m_dir = std::make_unique<QTemporaryDir>();
-        rundir::setOverride(m_dir->path());
-        QDir().mkpath(m_dir->filePath(QStringLiteral("panel/server")));
-        QVERIFY(QFile::copy(QStringLiteral(VELK_DEMO_SERVER_JAR),
-                            m_dir->filePath(QStringLiteral("panel/server/demo-server.jar"))));
-        m_launcher = std::make_unique<LauncherController>();
+        m_launcher = std::make_unique<LauncherFixture>();
         m_launcher->start();
-        m_launcher->housekeepingTick();
-        serverprops::writeServerProperty(QStringLiteral("server-port"), QString::number(testenv::freePort()));
-        control<QLineEdit>(QStringLiteral("编辑框3"))->setText(java);
-        control<QLineEdit>(QStringLiteral("编辑框5"))->setText(QStringLiteral("256"));
-        control<QLineEdit>(QStringLiteral("编辑框4"))->setText(QStringLiteral("demo-server.jar"));
-        control<QLineEdit>(QStringLiteral("编辑框2"))->setText(QStringLiteral("3"));
+        const QString problem = m_launcher->prepareDemoServer(QStringLiteral("3"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         m_launcher->window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_launcher->window()));
         boxes::setBoxShownHook([this](QWidget* shown) {
@@ -151,7 +134,6 @@ private slots:
         if (server()->isRunning())
             stopServer();
         m_launcher.reset();
-        m_dir.reset();
         rundir::setOverride({});
     }
 
@@ -386,7 +368,7 @@ private slots:
 
         // While the chat box is shown, Enter in the command box below it sends nothing.
         QVERIFY(startServer());
-        m_launcher->navigation()->openPage(1);
+        m_launcher->navigation()->openPage(Page::Console);
         QTRY_VERIFY(chat->isVisible());
         QLineEdit* command = control<QLineEdit>(QStringLiteral("编辑框1"));
         command->setText(QStringLiteral("echo from-the-command-box"));

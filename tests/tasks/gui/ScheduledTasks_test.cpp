@@ -1,5 +1,5 @@
 #include "app/gui/LauncherController.h"
-#include "gui/DemoServerSetup.h"
+#include "gui/LauncherFixture.h"
 #include "platform/CodePage.h"
 #include "platform/RunDirectory.h"
 #include "server/ServerRuntime.h"
@@ -35,17 +35,10 @@ class ScheduledTasksTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<LauncherController> m_launcher;
+    std::unique_ptr<LauncherFixture> m_launcher;
     QStringList m_boxes; // "title|text|kind" of every box shown, each answered at once
 
-    template <typename T = QWidget> T* control(const QString& name)
-    {
-        T* widget = controls::find<T>(m_launcher->window(), name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
+    template <typename T = QWidget> T* control(const QString& name) { return m_launcher->control<T>(name); }
     TasksFeature* feature() { return m_launcher->feature<TasksFeature>(); }
     TaskScheduler* scheduler() { return feature()->scheduler(); }
     QTreeWidget* list() { return control<QTreeWidget>(u"计划列表框"_s); }
@@ -72,11 +65,9 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        rundir::setOverride(m_dir->path());
-        QDir().mkpath(m_dir->filePath(u"panel/server"_s));
+        m_launcher = std::make_unique<LauncherFixture>();
+        QDir().mkpath(m_launcher->filePath(u"panel/server"_s));
         m_boxes.clear();
-        m_launcher = std::make_unique<LauncherController>();
         m_launcher->start();
         m_launcher->window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_launcher->window()));
@@ -87,7 +78,6 @@ private slots:
         for (QWidget* box : boxes::openBoxes())
             boxes::pressButton(box, u"×"_s);
         m_launcher.reset();
-        m_dir.reset();
     }
 
     void formRefusesAndAccepts()
@@ -182,7 +172,7 @@ private slots:
     // tick and is logged; a "重启服务器" task restarts the server through the runtime.
     void taskRunsAgainstTheDemoServer()
     {
-        const QString problem = prepareDemoServer(*m_launcher);
+        const QString problem = m_launcher->prepareDemoServer();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         fillForm(u"say 计划任务的公告"_s, u"3"_s);
