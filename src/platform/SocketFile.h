@@ -12,6 +12,11 @@ namespace socketfile {
 // its own user only, and the functions below have nothing on disk to work on.
 bool namesAreFiles();
 
+// The name a QLocalServer listens on and a QLocalSocket connects to for the endpoint `path`: the
+// path itself for a socket file; for a named pipe a name made from the path (a pipe name may not
+// hold the path's separators or drive colon), the same for every program that asks.
+QString serverName(const QString& path);
+
 struct Identity {
     bool exists = false;
     bool isSocket = false;

@@ -14,6 +14,11 @@ bool namesAreFiles()
     return true;
 }
 
+QString serverName(const QString& path)
+{
+    return path;
+}
+
 Identity identityOf(const QString& path)
 {
     struct stat status {};

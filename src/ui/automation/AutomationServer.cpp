@@ -146,7 +146,7 @@ bool AutomationServer::listen(const QString& path)
     if (!socketfile::namesAreFiles()) {
         auto* server = new QLocalServer(this);
         server->setSocketOptions(QLocalServer::UserAccessOption);
-        if (!server->listen(full)) {
+        if (!server->listen(socketfile::serverName(full))) {
             m_error = server->errorString();
             delete server;
             return false;

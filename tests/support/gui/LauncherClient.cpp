@@ -58,7 +58,7 @@ bool LauncherClient::start(const QString& runDir, const QStringList& extraArgume
             // A named pipe (Windows) has no file to wait for.
             if (socketfile::namesAreFiles() && !QFileInfo::exists(m_socketPath))
                 return false;
-            m_socket.connectToServer(m_socketPath);
+            m_socket.connectToServer(socketfile::serverName(m_socketPath));
             if (m_socket.waitForConnected(1000))
                 return true;
             m_socket.abort();
