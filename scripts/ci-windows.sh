@@ -12,11 +12,15 @@ start=$SECONDS
 if [ -z "${VELK_WIN64_SDK:-}" ] && [ -f ../shared/windows/velk-win64-sdk.tar.xz ]; then
     export VELK_WIN64_SDK="$PWD/../shared/windows/velk-win64-sdk.tar.xz"
 fi
-if ! dpkg-query -W -f='${Status}' wine 2>/dev/null | grep -q "install ok installed"; then
+missing=()
+for p in wine wine64 xvfb xauth; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
     as_root=()
     [ "$(id -u)" -eq 0 ] || as_root=(sudo)
     "${as_root[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends wine wine64
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 if ! scripts/build-windows.sh --tests; then
@@ -37,7 +41,13 @@ done
 
 WINEPREFIX=$(mktemp -d /tmp/velk-wine.XXXXXX)
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'wineserver -k >/dev/null 2>&1; rm -rf "$WINEPREFIX"' EXIT
+# A virtual display: the screenshot test draws through the real Windows platform plugin, whose
+# text Wine renders with the machine's fonts (the offscreen plugin has none under Wine).
+display=":$((90 + RANDOM % 400))"
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+trap 'wineserver -k >/dev/null 2>&1; kill $xvfb_pid 2>/dev/null; rm -rf "$WINEPREFIX"' EXIT
 wineboot -i >/dev/null 2>&1
 echo "ci-windows: Wine prefix ready after $((SECONDS - start)) s"
 
