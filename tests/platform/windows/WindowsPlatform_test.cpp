@@ -28,6 +28,12 @@ class WindowsPlatformTest : public QObject {
 private:
     QTemporaryDir m_dir;
 
+    // Wine (the CI stage) lacks a few things of Windows; the cases say which.
+    static bool underWine()
+    {
+        return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    }
+
     // Everything the child writes until its output ends (or `untilText` shows up).
     static QByteArray readAll(ChildProcess& child, const QByteArray& untilText = {})
     {
@@ -108,6 +114,8 @@ private slots:
     {
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        if (underWine())
+            QEXPECT_FAIL("", "Wine 8 lists the listening port but names no owning process", Continue);
         QCOMPARE(findPortOwner(server.serverPort()), qint64(QCoreApplication::applicationPid()));
         const quint16 port = server.serverPort();
         server.close();
@@ -130,6 +138,8 @@ private slots:
             QCOMPARE(codepage::toGbk(text), gbk);
             QCOMPARE(codepage::fromGbk(gbk), text);
         }
+        if (!::IsValidCodePage(54936))
+            QSKIP("this system has no code page 54936 (GB18030); Wine 8 lacks it, every Windows has it");
         bool lossless = false;
         const QByteArray extended = codepage::toGbkExtended(text, &lossless);
         QVERIFY(lossless);

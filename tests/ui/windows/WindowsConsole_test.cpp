@@ -55,8 +55,10 @@ private slots:
 
         control<FlatButton>(QStringLiteral("超级按钮15"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(!m_launcher->runtime().isRunning(), 30000);
-        QVERIFY(console().contains(QStringLiteral("停止服务器")) ||
-                console().contains(QStringLiteral("Stopping the server")));
+        // The server's farewell, translated or as it came; its last lines may follow the end.
+        QTRY_VERIFY2_WITH_TIMEOUT(console().contains(QStringLiteral("停止服务器")) ||
+                                      console().contains(QStringLiteral("Stopping the server")),
+                                  qPrintable(console().right(600)), 10000);
         m_launcher.reset();
     }
 };
