@@ -154,16 +154,16 @@ QString readServerProperty(const QString& key)
     return decode(bytes, bytes.mid(found.valueStart, found.valueEnd - found.valueStart));
 }
 
-void writeServerProperty(const QString& key, const QString& value)
+bool writeServerProperty(const QString& key, const QString& value)
 {
     QByteArray bytes;
     if (!readAndClean(&bytes))
-        return;
+        return false;
     const Located found = locate(bytes, encode(bytes, key));
     if (found.valueStart < 0)
-        return;
+        return true;
     bytes.replace(found.valueStart, found.valueEnd - found.valueStart, encode(bytes, value));
-    writeFileAtomically(propertiesPath(), bytes);
+    return writeFileAtomically(propertiesPath(), bytes);
 }
 
 } // namespace serverprops

@@ -20,6 +20,7 @@ QByteArray defaultTemplate();
 QString readServerProperty(const QString& key);
 
 // Replaces the whole value of the first "key=" occurrence; a key that is absent is not added.
-void writeServerProperty(const QString& key, const QString& value);
+// False when the file could not be read or written (it then keeps every byte it had).
+bool writeServerProperty(const QString& key, const QString& value);
 
 } // namespace serverprops

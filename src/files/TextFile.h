@@ -24,10 +24,18 @@ enum class Readability {
     NotText,     // valid in none of the encodings tried, shown with replacement marks, read-only
 };
 
+// The end of each line as it was read, one byte per line break: LF, CRLF or a lone CR.
+namespace lineend {
+inline constexpr char Lf = 'n';
+inline constexpr char CrLf = 'c';
+inline constexpr char Cr = 'r';
+} // namespace lineend
+
 struct Decoded {
     QString text; // lines separated by "\n" alone
     Encoding encoding = Encoding::Utf8;
-    LineEnds lineEnds = LineEnds::Lf;
+    LineEnds lineEnds = LineEnds::Lf; // what most lines use; new lines get it
+    QByteArray lineBreaks;            // per line break of `text`, in order (see lineend)
     Readability readability = Readability::Editable;
     bool editable() const { return readability == Readability::Editable; }
 };
@@ -38,6 +46,11 @@ Decoded decode(const QByteArray& bytes);
 
 // The bytes to save for `text` (lines separated by "\n") in the file's encoding and line ends.
 QByteArray encode(const QString& text, Encoding encoding, LineEnds lineEnds);
+
+// The bytes to save for `edited`, a changed form of `original.text`, in the original's encoding.
+// Every line the edit did not touch keeps the end it was read with (a lone CR, or a CRLF among LF
+// lines, stays as it was); lines the edit added or changed get the file's usual line end.
+QByteArray encodeEdited(const QString& edited, const Decoded& original);
 
 // Names the editor refuses because such files hold no text: tested on the name's end, exactly and
 // case-sensitively (world.DAT and level.dat.bak open).

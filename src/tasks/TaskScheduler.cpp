@@ -3,6 +3,27 @@
 #include "tasks/TaskFile.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+bool sameTasks(const QList<ScheduledTask>& a, const QList<ScheduledTask>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const ScheduledTask& x, const ScheduledTask& y) {
+                          return x.command == y.command && x.interval == y.interval && x.note == y.note;
+                      });
+}
+
+} // namespace
+
+TaskScheduler::FileStamp TaskScheduler::stampOf(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return {true, info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
 
 TaskScheduler::TaskScheduler(Server server, QString taskFilePath, QString logFolder, QObject* parent)
     : QObject(parent), m_server(std::move(server)), m_filePath(std::move(taskFilePath)),
@@ -14,6 +35,7 @@ void TaskScheduler::load()
 {
     m_tasks = taskfile::load(m_filePath);
     m_changed = false;
+    m_checkedStamp = stampOf(m_filePath);
     emit listChanged();
 }
 
@@ -61,9 +83,24 @@ void TaskScheduler::tick(const QDateTime& now)
     emit countdownsChanged();
 }
 
-// The file follows the list only when the list changed: it is never rewritten once a second.
+// The file follows the list when the list changed, or when the file no longer holds it (deleted
+// or damaged from outside: the tasks would otherwise be lost at exit). A file that holds the list
+// is never rewritten, and is read again only when its size or time changed.
+bool TaskScheduler::fileHoldsTheList()
+{
+    const FileStamp stamp = stampOf(m_filePath);
+    if (stamp == m_checkedStamp)
+        return true;
+    if (!stamp.exists || !sameTasks(taskfile::load(m_filePath), m_tasks))
+        return false;
+    m_checkedStamp = stamp;
+    return true;
+}
+
 void TaskScheduler::saveIfChanged()
 {
+    if (!m_changed && !m_tasks.isEmpty() && !fileHoldsTheList())
+        m_changed = true;
     if (!m_changed)
         return;
     if (m_tasks.isEmpty()) {
@@ -73,6 +110,7 @@ void TaskScheduler::saveIfChanged()
     if (taskfile::save(m_filePath, m_tasks)) {
         m_changed = false;
         m_saveFailing = false;
+        m_checkedStamp = stampOf(m_filePath);
         return;
     }
     // Kept as changed: the next tick tries again. Said once, not every second.

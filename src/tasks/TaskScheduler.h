@@ -59,6 +59,16 @@ signals:
     void saveFailed(const QString& path);
 
 private:
+    // What tells a file changed from outside without reading it.
+    struct FileStamp {
+        bool exists = false;
+        qint64 size = -1;
+        qint64 modifiedMs = -1;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp stampOf(const QString& path);
+
+    bool fileHoldsTheList();
     void saveIfChanged();
     void runDue(const QDateTime& now);
     void noteLogResult(bool written);
@@ -68,6 +78,7 @@ private:
     TaskLog m_log;
     QList<ScheduledTask> m_tasks;
     bool m_changed = false;
+    FileStamp m_checkedStamp; // of the file last seen holding the list
     bool m_saveFailing = false;
     bool m_logFailing = false;
 };

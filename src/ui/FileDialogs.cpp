@@ -12,7 +12,7 @@ std::function<QString(const QString&)>& hook()
 } // namespace
 
 QString chooseFile(QWidget* parent, const QString& dialogName, const QString& title, const QString& folder,
-                   const QString& filter)
+                   const QString& filter, const QString& defaultSuffix)
 {
     if (hook())
         return hook()(dialogName);
@@ -20,6 +20,9 @@ QString chooseFile(QWidget* parent, const QString& dialogName, const QString& ti
     dialog.setObjectName(dialogName);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Without it a bare name such as "icon" for icon.png is refused with the toolkit's own English
+    // "File not found." box.
+    dialog.setDefaultSuffix(defaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

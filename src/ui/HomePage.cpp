@@ -25,7 +25,7 @@ QLabel* heading(QWidget* frame, const QString& name, const QString& text)
 Controls build(QWidget* page)
 {
     // Console language file.
-    FrameBox* language = controls::frame(page, QStringLiteral("外形框44"), QRect(16, 16, 398, 170));
+    FrameBox* language = controls::frame(page, QStringLiteral("外形框44"), QRect(16, 16, 398, 210));
     heading(language, QStringLiteral("标签45"), QStringLiteral("控制台语言文件"));
     const QStringList captions = {QStringLiteral("语言名称"), QStringLiteral("翻译作者"),
                                   QStringLiteral("翻译版本")};
@@ -40,37 +40,39 @@ Controls build(QWidget* page)
     controls::button(language, QStringLiteral("选择语言文件"), QStringLiteral("选择语言文件"),
                      QRect(16, 132, 120, 28));
 
-    // Host and server information; its contents come with the status panel.
-    FrameBox* host = controls::frame(page, QStringLiteral("外形框26"), QRect(428, 16, 398, 170));
-    heading(host, QStringLiteral("标签主机信息"), QStringLiteral("主机信息"));
+    // Host and server information; the host figures and the server process column come with the
+    // status panel, the uptime sits at the bottom.
+    FrameBox* host = controls::frame(page, QStringLiteral("外形框26"), QRect(428, 16, 398, 210));
+    heading(host, QStringLiteral("标签主机信息"), QStringLiteral("本机信息 / 服务器信息"));
+    controls::label(host, QStringLiteral("标签运行时间"), QStringLiteral("服务器正常运行时间"),
+                    QRect(16, 174, 130, 24));
+    controls::label(host, QStringLiteral("运行小时"), QStringLiteral("0"), QRect(150, 174, 40, 24))
+        ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    controls::label(host, QStringLiteral("标签小时"), QStringLiteral("小时"), QRect(194, 174, 40, 24));
+    controls::label(host, QStringLiteral("运行分钟"), QStringLiteral("0"), QRect(234, 174, 40, 24))
+        ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    controls::label(host, QStringLiteral("标签分钟"), QStringLiteral("分钟"), QRect(278, 174, 40, 24));
 
     // Counters.
-    FrameBox* counters = controls::frame(page, QStringLiteral("外形框25"), QRect(16, 200, 398, 170));
-    heading(counters, QStringLiteral("标签运行信息"), QStringLiteral("运行信息"));
-    controls::label(counters, QStringLiteral("标签运行时间"), QStringLiteral("运行时间"),
-                    QRect(16, 50, 80, 24));
-    controls::label(counters, QStringLiteral("运行小时"), QStringLiteral("0"), QRect(100, 50, 40, 24))
-        ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    controls::label(counters, QStringLiteral("标签小时"), QStringLiteral("小时"), QRect(144, 50, 40, 24));
-    controls::label(counters, QStringLiteral("运行分钟"), QStringLiteral("0"), QRect(184, 50, 40, 24))
-        ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    controls::label(counters, QStringLiteral("标签分钟"), QStringLiteral("分钟"), QRect(228, 50, 40, 24));
-    controls::label(counters, QStringLiteral("标签崩溃重启"), QStringLiteral("崩溃重启次数"),
-                    QRect(16, 84, 100, 24));
-    controls::label(counters, QStringLiteral("服务器崩溃重启次数1"), QStringLiteral("0"),
-                    QRect(120, 84, 60, 24));
-    const QStringList countCaptions = {QStringLiteral("插件总数"), QStringLiteral("模组总数")};
-    const QStringList countCaptionNames = {QStringLiteral("标签插件总数"), QStringLiteral("标签模组总数")};
-    const QStringList countNames = {names::PluginCount, names::ModCount};
-    for (int i = 0; i < 2; ++i) {
-        controls::label(counters, countCaptionNames[i], countCaptions[i], QRect(16 + i * 190, 118, 80, 24));
-        controls::label(counters, countNames[i], QStringLiteral("0"), QRect(100 + i * 190, 118, 40, 24));
-        controls::label(counters, countCaptionNames[i] + QStringLiteral("单位"), QStringLiteral("个"),
-                        QRect(144 + i * 190, 118, 30, 24));
+    FrameBox* counters = controls::frame(page, QStringLiteral("外形框25"), QRect(16, 240, 398, 130));
+    heading(counters, QStringLiteral("标签运行信息"), QStringLiteral("监控状况"));
+    const QStringList countCaptions = {QStringLiteral("插件总数"), QStringLiteral("模组总数"),
+                                       QStringLiteral("崩溃重启")};
+    const QStringList countCaptionNames = {QStringLiteral("标签插件总数"), QStringLiteral("标签模组总数"),
+                                           QStringLiteral("标签崩溃重启")};
+    const QStringList countNames = {names::PluginCount, names::ModCount, names::CrashRestarts};
+    const QStringList countUnits = {QStringLiteral("个"), QStringLiteral("个"), QStringLiteral("次")};
+    for (int i = 0; i < 3; ++i) {
+        const QPoint at(16 + (i % 2) * 190, 50 + (i / 2) * 34);
+        controls::label(counters, countCaptionNames[i], countCaptions[i], QRect(at, QSize(80, 24)));
+        controls::label(counters, countNames[i], QStringLiteral("0"),
+                        QRect(at + QPoint(84, 0), QSize(40, 24)));
+        controls::label(counters, countCaptionNames[i] + QStringLiteral("单位"), countUnits[i],
+                        QRect(at + QPoint(128, 0), QSize(30, 24)));
     }
 
     // Launcher settings.
-    FrameBox* launcher = controls::frame(page, QStringLiteral("外形框24"), QRect(428, 200, 398, 290));
+    FrameBox* launcher = controls::frame(page, QStringLiteral("外形框24"), QRect(428, 240, 398, 250));
     heading(launcher, QStringLiteral("标签开服器设置"), QStringLiteral("开服器设置"));
     controls::checkButton(launcher, QStringLiteral("超级按钮39"), QStringLiteral("开机自启"),
                           QRect(16, 46, 110, 30));

@@ -5,6 +5,7 @@
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FlatButton.h"
 #include "ui/widgets/PictureBox.h"
+#include "ui/widgets/ScrollBarStyle.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -27,6 +28,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHin
                       QStringLiteral("Noto Sans CJK SC"), QStringLiteral("sans-serif")});
     base.setPointSize(9);
     setFont(base);
+    ScrollBarStyle::install();
 
     buildContentPages();
     buildTitleBar();

@@ -29,17 +29,23 @@ const QList<ColourRole>& mainWindowColours()
     static const QList<ColourRole> roles = {
         // Markers and bars.
         {Paint::Background, Tint::Main, names({u"图片框4", u"图片框61", u"图片框30"})},
-        // Labels: title, location, counters, launch settings, list headers, settings, tasks,
-        // players, cores, download counter, console language.
+        // Labels: title, location, counters, launch settings, list headers (the plugin and mod
+        // pages title each column with a label of its own), settings, tasks, players, cores,
+        // download counter, console language.
         {Paint::Text, Tint::Main,
-         names({u"标签1",     u"目前位置",       u"最大内存1", u"剩余内存1", u"运行小时", u"运行分钟",
-                u"CPU使用率", u"java",           u"核心",      u"内存",      u"自动保存", u"后置参数",
-                u"标签聊天",  u"服务器连接地址", u"标签8",     u"标签10",    u"标签39",   u"标签51",
-                u"标签53",    u"标签59",         u"标签71",    u"标签77",    u"标签89",   u"标签14",
-                u"标签15",    u"标签16",         u"标签73",    u"标签74",    u"标签29",   u"标签30",
-                u"标签32",    u"标签33",         u"标签34",    u"标签35",    u"标签75",   u"标签78",
-                u"标签79",    u"标签41",         u"标签44",    u"标签48",    u"标签37",   u"标签80",
-                u"标签50",    u"标签82",         u"标签83",    u"标签85"})},
+         names({u"标签1",          u"目前位置",       u"最大内存1",    u"剩余内存1",
+                u"运行小时",       u"运行分钟",       u"CPU使用率",    u"java",
+                u"核心",           u"内存",           u"自动保存",     u"后置参数",
+                u"标签聊天",       u"服务器连接地址", u"标签插件列0",  u"标签插件列1",
+                u"标签插件列2",    u"标签插件列3",    u"标签模组列0",  u"标签模组列1",
+                u"标签模组列2",    u"标签模组列3",    u"标签39",       u"标签51",
+                u"标签53",         u"标签59",         u"标签89",       u"标签服务器人数",
+                u"标签服务器端口", u"标签服务器motd", u"标签游戏难度", u"标签服务器图标预览",
+                u"标签29",         u"标签30",         u"标签32",       u"标签33",
+                u"标签34",         u"标签35",         u"标签75",       u"标签78",
+                u"标签79",         u"标签41",         u"标签44",       u"标签48",
+                u"标签37",         u"标签80",         u"标签50",       u"标签82",
+                u"标签83",         u"标签85"})},
         // Action buttons carry white text on the main colour.
         {Paint::Background, Tint::Main,
          names({u"超级按钮16", u"超级按钮15", u"超级按钮14", u"超级按钮13", u"超级按钮17", u"超级按钮19",

@@ -96,7 +96,9 @@ private slots:
 
         QVERIFY(selectRow(QStringLiteral("说明.txt")));
         QVERIFY(send(QStringLiteral("click 超级按钮97")));
-        QCOMPARE(m_launcher.value(QStringLiteral("prop 选择夹3 currentIndex")), QStringLiteral("1"));
+        // The file is read in the background; the editor page shows once it is in.
+        QTRY_COMPARE_WITH_TIMEOUT(m_launcher.value(QStringLiteral("prop 选择夹3 currentIndex")),
+                                  QStringLiteral("1"), Timeout);
         QCOMPARE(m_launcher.value(QStringLiteral("get 标签70")), QStringLiteral("/说明.txt"));
         const QString text = QStringLiteral("motd=欢迎\nmax-players=20\n");
         QVERIFY(send(QStringLiteral("set 超级编辑框1 ") + LauncherClient::escape(text)));
@@ -109,6 +111,8 @@ private slots:
         // Opened again, it reads back as it was saved.
         QTRY_VERIFY_WITH_TIMEOUT(selectRow(QStringLiteral("说明.txt")), Timeout);
         QVERIFY(send(QStringLiteral("click 超级按钮97")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_launcher.value(QStringLiteral("prop 选择夹3 currentIndex")),
+                                  QStringLiteral("1"), Timeout);
         QCOMPARE(m_launcher.value(QStringLiteral("get 超级编辑框1")), text);
     }
 

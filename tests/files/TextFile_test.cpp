@@ -39,6 +39,8 @@ private slots:
             << LineEnds::CrLf << Readability::Editable;
         QTest::newRow("empty") << QByteArray() << QString() << Encoding::Utf8 << LineEnds::Lf
                                << Readability::Editable;
+        QTest::newRow("mixed line ends") << QByteArray("a\r\nb\nc\rd\r\n") << QStringLiteral("a\nb\nc\nd\n")
+                                         << Encoding::Utf8 << LineEnds::CrLf << Readability::Editable;
         QTest::newRow("zero byte") << QByteArray("ab\0cd\n", 6) << QStringLiteral("ab") << Encoding::Utf8
                                    << LineEnds::Lf << Readability::HasZeroByte;
         QTest::newRow("no encoding fits") << QByteArray("a\xFF\xFE") << QStringLiteral("a\uFFFD\uFFFD")
@@ -57,7 +59,36 @@ private slots:
         QCOMPARE(decoded.lineEnds, lineEnds);
         QCOMPARE(decoded.readability, readability);
         if (decoded.editable())
-            QCOMPARE(textfile::encode(decoded.text, decoded.encoding, decoded.lineEnds), bytes);
+            QCOMPARE(textfile::encodeEdited(decoded.text, decoded), bytes);
+    }
+
+    // A save keeps the end of every line the edit did not touch; added lines take the usual end.
+    void editsKeepTheLineEndsTheyDidNotChange_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("mixed, unedited") << QByteArray("a\r\nb\nc\rd\r\n") << QStringLiteral("a\nb\nc\nd\n")
+                                         << QByteArray("a\r\nb\nc\rd\r\n");
+        QTest::newRow("lone CR beside a line changed in place")
+            << QByteArray("a\rb\nc") << QStringLiteral("a\nB\nc") << QByteArray("a\rB\nc");
+        QTest::newRow("minority CRLF when a line is added above it")
+            << QByteArray("a\nb\r\nc\nd\n") << QStringLiteral("a\nX\nb\nc\nd\n")
+            << QByteArray("a\nX\nb\r\nc\nd\n");
+        QTest::newRow("a line removed between others")
+            << QByteArray("a\r\nb\nc\rd") << QStringLiteral("a\nc\nd") << QByteArray("a\r\nc\rd");
+        QTest::newRow("new last line takes the usual end")
+            << QByteArray("a\r\nb\r\nc\n") << QStringLiteral("a\nb\nc\nd\n")
+            << QByteArray("a\r\nb\r\nc\nd\r\n");
+        QTest::newRow("every line replaced, one more")
+            << QByteArray("a\rb\r") << QStringLiteral("x\ny\nz\nw") << QByteArray("x\ny\nz\nw");
+    }
+    void editsKeepTheLineEndsTheyDidNotChange()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, edited);
+        QFETCH(QByteArray, saved);
+        QCOMPARE(textfile::encodeEdited(edited, textfile::decode(bytes)), saved);
     }
 
     // Text typed into a file keeps the file's encoding: a plugin's UTF-8 config stays UTF-8.

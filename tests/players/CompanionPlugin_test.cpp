@@ -56,6 +56,7 @@ const QStringList kSharedReferences = {
                    "Runnable;J)Lorg/bukkit/scheduler/BukkitTask;"),
     QStringLiteral("invokevirtual Method "
                    "org/bukkit/command/PluginCommand.setExecutor:(Lorg/bukkit/command/CommandExecutor;)V"),
+    QStringLiteral("invokevirtual Method org/bukkit/command/Command.getName:()Ljava/lang/String;"),
     QStringLiteral("invokespecial Method org/bukkit/plugin/java/JavaPlugin.\"<init>\":()V"),
     QStringLiteral("instanceof class org/bukkit/command/ConsoleCommandSender"),
     QStringLiteral("instanceof class org/bukkit/entity/Player"),
@@ -189,8 +190,9 @@ private slots:
                                        jar.classes);
         QVERIFY2(!output.startsWith(QStringLiteral("FAILED")), qPrintable(output));
 
-        // Java 8 class files: the oldest servers served run on Java 8.
-        QCOMPARE(output.count(QStringLiteral("major version: 52")), jar.classes.size());
+        // Java 7 class files: servers of 1.7 and 1.8 still run on Java 7, and such a server refuses a
+        // plugin of newer class files without a word.
+        QCOMPARE(output.count(QStringLiteral("major version: 51")), jar.classes.size());
 
         const QSet<QString> allowed = QSet<QString>(kSharedReferences.begin(), kSharedReferences.end())
                                       << onlinePlayers;
@@ -280,7 +282,10 @@ private slots:
             {s("org.bukkit.command.CommandExecutor"),
              {s("public interface org.bukkit.command.CommandExecutor {")}},
             {s("org.bukkit.plugin.PluginManager"), {s("public interface org.bukkit.plugin.PluginManager {")}},
-            {s("org.bukkit.plugin.Plugin"), {s("public interface org.bukkit.plugin.Plugin {")}},
+            // A real server's Plugin extends TabExecutor, itself a CommandExecutor: a plugin is the
+            // executor of the commands it declares until it sets another.
+            {s("org.bukkit.plugin.Plugin"),
+             {s("public interface org.bukkit.plugin.Plugin extends org.bukkit.command.CommandExecutor {")}},
             {s("org.bukkit.scheduler.BukkitScheduler"),
              {s("public interface org.bukkit.scheduler.BukkitScheduler {")}},
             {s("org.bukkit.event.Listener"), {s("public interface org.bukkit.event.Listener {")}},

@@ -226,9 +226,24 @@ private slots:
                  codepage::toGbk(QStringLiteral("[任务]\r\n数量=2\r\n[1]\r\n指令=say 公告\r\n执行时间=5\r\n"
                                                 "任务备注=每五分钟\r\n[2]\r\n指令=save-all\r\n执行时间=10\r\n"
                                                 "任务备注=\r\n")));
-        QVERIFY(QFile::remove(filePath()));
+        const QByteArray saved = readBytes(filePath());
+
+        // A file that holds the list is never rewritten; one deleted or damaged from outside is
+        // written again on the next tick.
+        const QDateTime written = QFileInfo(filePath()).lastModified();
+        QTest::qWait(20);
         run(*scheduler, 3);
-        QVERIFY(!QFile::exists(filePath())); // unchanged list: nothing written
+        QCOMPARE(QFileInfo(filePath()).lastModified(), written);
+        const QList<QByteArray> damage = {QByteArray(), QByteArray("\xff\xfe garbage"),
+                                          saved.left(saved.size() / 2)};
+        for (const QByteArray& bytes : damage) {
+            writeRaw(filePath(), bytes);
+            run(*scheduler, 1);
+            QCOMPARE(readBytes(filePath()), saved);
+        }
+        QVERIFY(QFile::remove(filePath()));
+        run(*scheduler, 1);
+        QCOMPARE(readBytes(filePath()), saved);
 
         // Deleting rewrites the file at once with the tasks left; the last one removes it.
         QVERIFY(scheduler->removeTask(0));

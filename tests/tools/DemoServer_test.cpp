@@ -528,6 +528,9 @@ private slots:
             {"velksay &aBob hi__there_&cyou ignored", {QStringLiteral("<Bob> hi  there you")}},
             {"velksay Bob", {QStringLiteral("[Server] 正确指令/velksay 名字 内容")}},
             {"velksay", {QStringLiteral("[Server] 正确指令/velksay 名字 内容")}},
+            // Declared for the launcher with no handler: it does nothing, whatever it is given.
+            {"showplayerinfo", {}},
+            {"showplayerinfo &aBob hi", {}},
             {"list", {QStringLiteral("There are 3 of a max of 20 players online: Steve, Odd,Name|X, Alex")}},
             {"op Steve", {QStringLiteral("Opped Steve")}},
             {"ban Steve",
@@ -558,19 +561,32 @@ private slots:
         QCOMPARE(run.err, QByteArray());
     }
 
-    // Servers from 1.7.10 on (all of 1.8, within the Manager build's range) hand out the online
-    // players as a collection only; the Manager build must still list them.
-    void managerBuildListsPlayersOnServersWithoutTheArray()
+    // Servers before 1.7.10 hand out the online players as an array only, servers from 1.7.10 on (all
+    // of 1.8, within the Manager build's range) as a collection only: both builds list them on both.
+    void bothBuildsListPlayersInEitherGeneration_data()
     {
-        const players::CompanionBuild build = players::companionBuilds().at(0);
+        QTest::addColumn<int>("build");
+        QTest::addColumn<QString>("generation");
+        for (int build : {0, 1})
+            for (const char* generation : {"array", "collection"})
+                QTest::addRow("%s on a %s server", qPrintable(players::companionBuilds().at(build).label),
+                              generation)
+                    << build << QString::fromLatin1(generation);
+    }
+    void bothBuildsListPlayersInEitherGeneration()
+    {
+        QFETCH(int, build);
+        QFETCH(QString, generation);
+        const players::CompanionBuild companion = players::companionBuilds().at(build);
         ServerRun run;
         run.prepare();
-        run.writeFile(QStringLiteral("plugins/") + build.jarFileName,
-                      players::companionArchive(build.jarFileName));
-        run.start({QStringLiteral("-Dvelk.demo.onlinePlayers=collection")});
+        run.writeFile(QStringLiteral("plugins/") + companion.jarFileName,
+                      players::companionArchive(companion.jarFileName));
+        run.start({QStringLiteral("-Dvelk.demo.onlinePlayers=") + generation});
         QTRY_VERIFY2_WITH_TIMEOUT(run.started(), run.out.constData(), kTimeoutMs);
         run.send("join Steve\r\njoin Alex\r\nlevel Alex 3\r\n");
-        const QString infoPath = run.dir.filePath(QStringLiteral("plugins/tolvix_manager/playerinfo.txt"));
+        const QString infoPath =
+            run.dir.filePath(QStringLiteral("plugins/%1/playerinfo.txt").arg(companion.pluginName));
         const auto info = [&] {
             QFile file(infoPath);
             return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -579,7 +595,11 @@ private slots:
             QStringLiteral("^1\\.12\\.2-R0\\.1-SNAPSHOT,2,20\\|Steve,0,[^|]+\\|Alex,3,[^|]+\\|$"));
         QTRY_VERIFY2_WITH_TIMEOUT(both.match(info()).hasMatch(),
                                   qPrintable(info() + QString::fromUtf8(run.out)), kTimeoutMs);
-        QVERIFY2(!run.out.contains("ERROR]"), run.out.constData());
+        // A quit is written too, without the player who left.
+        run.send("quit Alex\r\n");
+        QTRY_VERIFY2_WITH_TIMEOUT(info().startsWith(QStringLiteral("1.12.2-R0.1-SNAPSHOT,1,20|Steve,0,")),
+                                  qPrintable(info()), kTimeoutMs);
+        QVERIFY2(!run.out.contains("ERROR]") && !run.out.contains("WARN]"), run.out.constData());
     }
 
     // The file is written in the server's charset, which is also its console's: the launcher reads

@@ -442,6 +442,33 @@ private slots:
         QCOMPARE(replies.value(4), QStringLiteral("ok"));
     }
 
+    // A file dialog is modal like a box: the click that opens it is answered once it is up, and the
+    // next commands reach it. The server icon's dialog completes a bare name with ".png".
+    void aFileDialogAnswersTheInputThatOpenedIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.sock"));
+        AutomationServer server;
+        QVERIFY2(server.listen(path), qPrintable(server.errorString()));
+
+        QStringList replies;
+        std::atomic<bool> done{false};
+        std::thread script([&] {
+            ScriptClient client(path);
+            replies << client.command("click 超级按钮6") << client.command("click 超级按钮10")
+                    << client.command("click 设置服务器图标")
+                    << client.command("prop 服务器图标对话框 defaultSuffix")
+                    << client.command("key 服务器图标对话框 Escape");
+            done = true;
+        });
+        const auto join = qScopeGuard([&script] { script.join(); });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+
+        QCOMPARE(replies, (QStringList{QStringLiteral("ok"), QStringLiteral("ok"), QStringLiteral("ok"),
+                                       QStringLiteral("ok png"), QStringLiteral("ok")}));
+        QTRY_VERIFY(!m_launcher->window()->findChild<QWidget*>(QStringLiteral("服务器图标对话框")));
+    }
+
     void aClientThatNeverReadsIsDisconnected()
     {
         QTemporaryDir dir;

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 const QString On = QStringLiteral("true");
@@ -17,6 +19,16 @@ const QString Off = QStringLiteral("false");
 
 // The MOTD is written once typing has paused this long, so the file takes the last text typed.
 constexpr int MotdDelayMs = 200;
+
+// A change the file did not take: the control goes back to what the file holds, and the user is
+// told, instead of a toggle showing "on" over a file that still says false.
+void showUnwritten(const std::function<void()>& showFileValue)
+{
+    showFileValue();
+    boxes::showInfoBox(QStringLiteral("服务器配置文件 server.properties 无法写入，修改未保存。请检查该文件"
+                                      "是否被其他程序占用或是否有写入权限"),
+                       QStringLiteral("主要配置"), boxes::Error);
+}
 
 } // namespace
 
@@ -26,8 +38,11 @@ ConfigFeature::ConfigFeature(const FeatureContext& context)
     for (int i = 0; i < m_controls.toggles.size(); ++i) {
         FlatButton* toggle = m_controls.toggles[i];
         const QString key = propertiespage::toggles()[i].key;
-        connect(toggle, &FlatButton::clicked, this,
-                [toggle, key] { serverprops::writeServerProperty(key, toggle->isChecked() ? On : Off); });
+        connect(toggle, &FlatButton::clicked, this, [toggle, key] {
+            if (!serverprops::writeServerProperty(key, toggle->isChecked() ? On : Off))
+                showUnwritten(
+                    [toggle, key] { toggle->setChecked(serverprops::readServerProperty(key) == On); });
+        });
     }
 
     m_motdDelay = new QTimer(this);
@@ -42,8 +57,10 @@ ConfigFeature::ConfigFeature(const FeatureContext& context)
         if (field == m_controls.motd)
             connect(field, &QLineEdit::textEdited, m_motdDelay, qOverload<>(&QTimer::start));
         else
-            connect(field, &QLineEdit::textEdited, this,
-                    [key](const QString& text) { serverprops::writeServerProperty(key, text); });
+            connect(field, &QLineEdit::textEdited, this, [field, key](const QString& text) {
+                if (!serverprops::writeServerProperty(key, text))
+                    showUnwritten([field, key] { field->setText(serverprops::readServerProperty(key)); });
+            });
     }
 
     connect(m_controls.refresh, &FlatButton::clicked, this, [this] {
@@ -73,7 +90,9 @@ void ConfigFeature::loadPropertiesPage()
 
 void ConfigFeature::writeMotd()
 {
-    serverprops::writeServerProperty(QStringLiteral("motd"), m_controls.motd->text());
+    const QString key = QStringLiteral("motd");
+    if (!serverprops::writeServerProperty(key, m_controls.motd->text()))
+        showUnwritten([motd = m_controls.motd, key] { motd->setText(serverprops::readServerProperty(key)); });
 }
 
 void ConfigFeature::housekeepingStep(HousekeepingPhase phase)

@@ -47,9 +47,9 @@ void ServerIconController::setServerIcon()
 {
     if (m_moving)
         return;
-    const QString chosen =
-        filedialogs::chooseFile(m_dialogParent, propertiespage::names::IconDialog, SetTitle,
-                                shell::desktopFolder(), QStringLiteral("服务器图片（.png） (*.png)"));
+    const QString chosen = filedialogs::chooseFile(
+        m_dialogParent, propertiespage::names::IconDialog, SetTitle, shell::desktopFolder(),
+        QStringLiteral("服务器图片（.png） (*.png)"), QStringLiteral("png"));
     makeFolders(rundir::join(QStringLiteral("panel/server")));
     if (chosen.isEmpty())
         return;

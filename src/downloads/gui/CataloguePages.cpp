@@ -3,6 +3,7 @@
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FlatButton.h"
 #include "ui/widgets/FrameBox.h"
+#include "ui/widgets/HeaderColumns.h"
 #include "ui/widgets/PictureBox.h"
 
 #include <QHeaderView>
@@ -45,13 +46,6 @@ QTreeWidget* list(QWidget* page, const QString& name, const QStringList& columns
     palette.setColor(QPalette::Base, ListBackground);
     tree->setPalette(palette);
     return tree;
-}
-
-void setColumnWidths(QTreeWidget* tree, const QList<int>& widths)
-{
-    tree->header()->setMinimumSectionSize(0);
-    for (int i = 0; i < widths.size(); ++i)
-        tree->setColumnWidth(i, widths[i]);
 }
 
 QLabel* statusLabel(QWidget* page, const QString& name, const QString& text, const QRect& geometry)
@@ -150,10 +144,7 @@ ResourcePageControls buildResourcePage(QWidget* page, const ResourcePageTexts& t
     if (t.shownListHasAddresses)
         shownColumns << QStringLiteral("下载地址") << QStringLiteral("转载地址");
     c.shownList = list(page, t.shownList, shownColumns, listArea);
-    QList<int> widths = {300, 240, 240};
-    if (t.shownListHasAddresses)
-        widths << 0 << 0;
-    setColumnWidths(c.shownList, widths);
+    controls::alignColumnsToHeader(c.shownList, c.header);
     // Until the first load the page shows its waiting label over the empty list.
     c.shownList->hide();
     c.status = statusLabel(page, t.status, t.statusText, listArea);
@@ -180,7 +171,7 @@ LanguagePageControls buildLanguagePage(QWidget* page)
                   {QStringLiteral("序号"), QStringLiteral("语言名称"), QStringLiteral("翻译版本"),
                    QStringLiteral("翻译作者"), QStringLiteral("汉化程度"), QStringLiteral("官方评价")},
                   listArea);
-    setColumnWidths(c.list, {60, 170, 130, 130, 130, 160});
+    controls::alignColumnsToHeader(c.list, c.header);
     c.list->hide();
     c.status = statusLabel(page, names::LanguageStatus,
                            QStringLiteral("正在帮你搜索中qwq\r\n希望能为你提供你想要的语言文件"), listArea);
@@ -218,7 +209,7 @@ CorePageControls buildCorePage(QWidget* page)
     c.list = list(page, names::CoreList,
                   {QStringLiteral("序号"), QStringLiteral("核心名字"), QStringLiteral("核心版本")},
                   QRect(210, 86, 614, 366));
-    setColumnWidths(c.list, {70, 330, 200});
+    controls::alignColumnsToHeader(c.list, c.header);
     c.add = actionButton(page, names::CoreAdd, QStringLiteral("添加下载"), QRect(210, 464, 110, 36));
     return c;
 }

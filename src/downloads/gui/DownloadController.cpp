@@ -9,6 +9,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FlatButton.h"
+#include "ui/widgets/HeaderColumns.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -61,9 +62,7 @@ DownloadController::DownloadController(const downloadpage::Controls& page, Catal
       m_web(new WebRequests(this))
 {
     m_page.list->setModel(&m_manager);
-    const QList<int> widths = {300, 130, 120, 140, 100};
-    for (int i = 0; i < widths.size(); ++i)
-        m_page.list->setColumnWidth(i, widths[i]);
+    controls::alignColumnsToHeader(m_page.list, m_page.header);
     m_page.pollTimer->setInterval(1000);
     connect(m_page.pollTimer, &QTimer::timeout, &m_manager, &DownloadManager::poll);
     connect(&m_manager, &DownloadManager::recorded, this, &DownloadController::appendRecord);

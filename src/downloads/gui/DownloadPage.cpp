@@ -15,7 +15,8 @@
 namespace downloadpage {
 namespace {
 
-// Draws the row's progress as a bar behind the "下载进度" text.
+// Draws the row's progress as a light bar filling the cell behind the "下载进度" text. A thin bar
+// through the middle of the cell ran through the digits and made them hard to read.
 class ProgressDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -24,20 +25,26 @@ public:
     {
         const QVariant fraction = index.data(DownloadManager::FractionRole);
         if (fraction.isValid()) {
-            const QRect track = option.rect.adjusted(4, 6, -4, -6);
+            const QRect track = option.rect.adjusted(4, 2, -4, -2);
             painter->save();
             painter->setPen(Qt::NoPen);
-            painter->setBrush(QColor(236, 236, 236));
+            painter->setBrush(QColor(238, 238, 238));
             painter->drawRoundedRect(track, 3, 3);
             QRect done = track;
             done.setWidth(int(track.width() * std::clamp(fraction.toDouble(), 0.0, 1.0)));
-            painter->setBrush(QColor(0, 200, 83, 160));
+            painter->setBrush(QColor(0, 200, 83, 80));
             painter->drawRoundedRect(done, 3, 3);
             painter->restore();
         }
         QStyleOptionViewItem textOption = option;
         textOption.displayAlignment = Qt::AlignCenter;
         QStyledItemDelegate::paint(painter, textOption, index);
+    }
+
+    // Room above and below the text, so the bar frames it.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 8);
     }
 };
 

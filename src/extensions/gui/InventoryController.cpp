@@ -58,6 +58,12 @@ void InventoryController::refresh()
 void InventoryController::showRows(const QList<inventory::Entry>& entries)
 {
     QTreeWidget* list = m_controls.list;
+    // The old rows stay until the new ones are here, and the selected entry stays selected, so a
+    // click on 启用 or 删除 right after 刷新 still finds the row the user chose.
+    QString selectedName = std::exchange(m_renamedTo, QString());
+    if (const QList<QTreeWidgetItem*> selected = list->selectedItems();
+        selectedName.isEmpty() && !selected.isEmpty())
+        selectedName = selected.first()->text(1);
     list->clear();
     QList<QTreeWidgetItem*> rows;
     rows.reserve(entries.size());
@@ -67,6 +73,9 @@ void InventoryController::showRows(const QList<inventory::Entry>& entries)
             QStringList{QString::number(++number), entry.name, inventory::sizeText(entry.sizeKb),
                         entry.enabled ? inventory::EnabledText : inventory::DisabledText}));
     list->addTopLevelItems(rows);
+    for (QTreeWidgetItem* row : std::as_const(rows))
+        if (!selectedName.isEmpty() && row->text(1) == selectedName)
+            list->setCurrentItem(row);
     emit listed();
 }
 
@@ -103,10 +112,12 @@ void InventoryController::renameSelected(bool enable)
             const QString target = enable ? inventory::enabledName(name) : inventory::disabledName(name);
             // The new name may be taken (both "a.jar" and "a.disable" present): that file is kept and
             // the rename is reported as failed.
-            if (inventory::renameEntry(m_wording.kind, name, target))
+            if (inventory::renameEntry(m_wording.kind, name, target)) {
+                m_renamedTo = target;
                 tell(w + done + QStringLiteral(",需要重启服务器"), boxes::Success);
-            else
+            } else {
                 tell(w + (enable ? QStringLiteral("启用失败") : QStringLiteral("停用失败")), boxes::Error);
+            }
         }
     }
     refresh();

@@ -56,5 +56,6 @@ private:
     FileDropTarget* m_dropTarget = nullptr;
     int m_generation = 0;
     bool m_listing = false;
+    QString m_renamedTo;     // the entry to select in the next listing, after 启用 or 停用
     QSet<QString> m_copying; // names of dropped files still being copied in
 };

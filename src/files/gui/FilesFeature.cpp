@@ -5,7 +5,7 @@
 #include "ui/MainWindow.h"
 #include "ui/Navigation.h"
 
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 FilesFeature::FilesFeature(const FeatureContext& context)
     : m_page(filespage::build(context.window.page(Page::Files)))

@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QTabWidget>
-#include <QTextEdit>
 
 namespace filespage {
 namespace {
@@ -83,12 +83,16 @@ void buildEditor(QWidget* page, EditorControls& c)
     c.caption =
         controls::label(page, names::EditorCaption, QStringLiteral("正在编辑文件"), QRect(20, 12, 100, 24));
     c.editedPath = controls::label(page, names::EditedPath, QString(), QRect(124, 12, 700, 24));
-    c.box = new QTextEdit(page);
+    // A plain-text box: it lays out only the lines in view, so a file near the 4 MiB limit opens in
+    // a fraction of a second (a rich-text box laid out all of it first, for seconds), and pasted
+    // text comes in plain whatever the clipboard held.
+    c.box = new QPlainTextEdit(page);
     c.box->setObjectName(names::EditorBox);
     c.box->setGeometry(20, 42, 804, 394);
-    // Pasted text comes in plain: the file is text, whatever the clipboard held.
-    c.box->setAcceptRichText(false);
-    c.box->setLineWrapMode(QTextEdit::NoWrap);
+    c.box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont font = c.box->font(); // the window's "微软雅黑" family list
+    font.setPointSize(10);
+    c.box->setFont(font);
     const int row = 446;
     c.save = actionButton(page, names::Save, QStringLiteral("保存"), QRect(20, row, 100, 32));
     c.cancel = actionButton(page, names::CancelEdit, QStringLiteral("取消"), QRect(130, row, 100, 32));

@@ -6,7 +6,7 @@ class FlatButton;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
-class QTextEdit;
+class QPlainTextEdit;
 class QListView;
 class FolderListModel;
 class QWidget;
@@ -89,7 +89,7 @@ struct BrowserControls {
 struct EditorControls {
     QLabel* caption = nullptr;
     QLabel* editedPath = nullptr;
-    QTextEdit* box = nullptr;
+    QPlainTextEdit* box = nullptr;
     FlatButton* save = nullptr;
     FlatButton* cancel = nullptr;
     FlatButton* reload = nullptr;

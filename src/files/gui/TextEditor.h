@@ -5,7 +5,11 @@
 
 #include <QObject>
 
+#include <functional>
+#include <memory>
+
 class FolderBrowser;
+class QTextDocument;
 
 // The text editor on page 1 of 选择夹3: opens the browser's selected file into 超级编辑框1 and saves
 // it back in the encoding and line ends it was read with, by an atomic rewrite. A file with a zero
@@ -22,14 +26,21 @@ public:
     bool isReadOnly() const { return !m_file.editable(); }
 
     void openEditor();
-    void showText(const QString& text);
     void reloadText();
     void saveText();
     void cancelEdit();
 
+    // True while a file is being read for "编辑文件" or "刷新".
+    bool isLoading() const { return m_loading; }
+
+signals:
+    // A read for "编辑文件" or "刷新" ended: the text is shown, or the reason it is not.
+    void loadFinished();
+
 private:
-    // Reads and decodes the file; false (with the reason shown) when it cannot be edited at all.
-    bool loadText(const QString& path, textfile::Decoded* out);
+    // Reads and decodes the file in the background, then shows it with `show`, or says why it
+    // cannot be edited at all.
+    void load(const QString& browserPath, std::function<void(const textfile::Decoded&)> show);
     void showDecoded(const textfile::Decoded& decoded);
     QString fullPath() const;
     QString boxText() const;
@@ -37,5 +48,7 @@ private:
     filespage::Controls m_page;
     FolderBrowser& m_browser;
     QString m_editedPath;
-    textfile::Decoded m_file; // the encoding, line ends and readability of the open file
+    textfile::Decoded m_file; // the open file as read: its text, encoding, line ends, readability
+    bool m_loading = false;
+    std::unique_ptr<QTextDocument> m_loadedDocument; // built in the background, until shown
 };

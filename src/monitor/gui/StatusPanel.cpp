@@ -54,13 +54,13 @@ void buildBar(QWidget* page, int top, const QString& captionName, const QString&
 void buildServerColumn(QWidget* frame)
 {
     controls::label(frame, QStringLiteral("标签服务器进程"), QStringLiteral("服务器进程"),
-                    QRect(250, 10, 136, 24));
+                    QRect(250, 40, 136, 24));
     const QStringList captions = {QStringLiteral("进程CPU"), QStringLiteral("进程内存")};
     const QStringList values = {names::ServerCpu, names::ServerMemory};
     const QStringList units = {QStringLiteral("%"), QStringLiteral("M")};
     const QColor colours[] = {ServerCpuColour, ServerMemoryColour};
     for (int i = 0; i < 2; ++i) {
-        const int y = 40 + i * 26;
+        const int y = 66 + i * 26;
         // The captions carry the colours of their lines in the graph below.
         QLabel* caption =
             controls::label(frame, QStringLiteral("标签") + captions[i], captions[i], QRect(250, y, 64, 24));
@@ -71,7 +71,7 @@ void buildServerColumn(QWidget* frame)
     }
     auto* graph = new LoadGraph(frame);
     graph->setObjectName(names::ServerGraph);
-    graph->setGeometry(250, 96, 136, 64);
+    graph->setGeometry(250, 122, 136, 44);
     graph->setToolTip(QStringLiteral("服务器进程最近三分钟的CPU与内存"));
 }
 
@@ -80,7 +80,7 @@ void buildServerColumn(QWidget* frame)
 Controls build(QWidget* hostFrame, QWidget* consolePage)
 {
     FlatButton* mode =
-        controls::button(hostFrame, names::Mode, QStringLiteral("切换百分比模式"), QRect(120, 10, 116, 24));
+        controls::button(hostFrame, names::Mode, QStringLiteral("切换百分比模式"), QRect(270, 10, 116, 24));
     controls::setTag(mode, NumbersMode);
 
     auto* pages = new QTabWidget(hostFrame);

@@ -95,6 +95,10 @@ void StatusPanelFeature::showAddress()
 
 void StatusPanelFeature::keepWindowWidth()
 {
-    if (m_window.width() != MainWindow::Width)
+    // A window manager (or XResizeWindow) can resize even a fixed-size window. setFixedWidth alone
+    // does nothing then: the fixed width is already 1050, so Qt sees no change to apply.
+    if (m_window.width() != MainWindow::Width) {
         m_window.setFixedWidth(MainWindow::Width);
+        m_window.resize(MainWindow::Width, m_window.height());
+    }
 }

@@ -129,7 +129,8 @@ ConsolePresenter::ConsolePresenter(const consolepage::Controls& page, const Coun
 
 void ConsolePresenter::start()
 {
-    refreshServerStatus();
+    // The player counters keep their "2018" placeholder until the first tick resets them.
+    showServerStatus();
     m_statusTimer->start();
 }
 
@@ -153,6 +154,12 @@ void ConsolePresenter::setUptimeLabels(qint64 hours, qint64 minutes)
 
 void ConsolePresenter::refreshServerStatus()
 {
+    if (!showServerStatus())
+        emit stoppedTick();
+}
+
+bool ConsolePresenter::showServerStatus()
+{
     const bool running = m_runtime.isRunning();
     m_page.runningLamp->setVisible(running);
     m_page.stoppedLamp->setVisible(!running);
@@ -162,8 +169,7 @@ void ConsolePresenter::refreshServerStatus()
         m_uptimeSeconds = 0;
         setUptimeLabels(0, 0);
         setStatusPicture(Status::Stopped);
-        emit stoppedTick();
-        return;
+        return false;
     }
 
     m_page.title->setText(QStringLiteral("服务器 控制台（PID: ") + QString::number(m_runtime.pid()) +
@@ -172,6 +178,7 @@ void ConsolePresenter::refreshServerStatus()
     if (!m_uptimeTimer->isActive())
         m_uptimeTimer->start();
     setStatusPicture(m_runtime.isStartupDone() ? Status::Started : Status::Starting);
+    return true;
 }
 
 void ConsolePresenter::countUptime()

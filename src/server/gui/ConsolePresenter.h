@@ -57,6 +57,8 @@ signals:
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Shows the state on the page and returns whether the server runs.
+    bool showServerStatus();
     void onCommandFocus(bool gained);
     void onConsoleFocused();
     void setStatusPicture(Status status);

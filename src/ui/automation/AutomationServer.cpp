@@ -342,9 +342,10 @@ bool AutomationServer::eventFilter(QObject* watched, QEvent* event)
             m_shownWindows.removeIf(
                 [widget](const QPointer<QWidget>& w) { return w.isNull() || w == widget; });
             m_shownWindows.prepend(widget);
-            // A box opened by an input answers that input's command. The reply is queued, so it is
-            // sent from inside a modal box's own loop, once the box is up.
-            if (widget->property("boxKind").isValid())
+            // A box or any other modal window (a file dialog) opened by an input answers that
+            // input's command: the input only returns when the window closes. The reply is queued,
+            // so it is sent from inside the window's own loop, once the window is up.
+            if (widget->property("boxKind").isValid() || widget->isModal())
                 for (const std::shared_ptr<PendingReply>& pending : std::as_const(m_pending))
                     QMetaObject::invokeMethod(
                         this, [this, pending] { sendPending(pending); }, Qt::QueuedConnection);

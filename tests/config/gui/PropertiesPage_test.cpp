@@ -142,6 +142,34 @@ private slots:
         QCOMPARE(serverprops::readServerProperty(u"motd"_qs), u"My server"_qs);
     }
 
+    // A change the file does not take (here the server folder is a link that leaves the run
+    // directory, so nothing is written through it) is undone on the page and reported.
+    void unwrittenChangesShowTheFile()
+    {
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        writeRaw(outside.filePath(u"server.properties"_qs), serverprops::defaultTemplate());
+        QVERIFY(QDir().mkpath(m_dir->filePath(u"panel"_qs)));
+        QVERIFY(QFile::link(outside.path(), m_dir->filePath(u"panel/server"_qs)));
+        startLauncher();
+        FlatButton* pvp = control<FlatButton>(u"PVP按钮"_qs);
+        QVERIFY(pvp->isChecked());
+        shown().clear();
+
+        const QString unwritten = u"主要配置|服务器配置文件 server.properties 无法写入，修改未保存。"
+                                  u"请检查该文件是否被其他程序占用或是否有写入权限|2"_qs;
+        QTest::mouseClick(pvp, Qt::LeftButton);
+        QVERIFY(pvp->isChecked());
+        QCOMPARE(shown().takeFirst(), unwritten);
+
+        QLineEdit* players = control<QLineEdit>(u"服务器人数"_qs);
+        players->selectAll();
+        QTest::keyClicks(players, u"5"_qs);
+        QCOMPARE(players->text(), u"20"_qs);
+        QCOMPARE(shown().takeFirst(), unwritten);
+        QCOMPARE(readWholeFile(outside.filePath(u"server.properties"_qs)), serverprops::defaultTemplate());
+    }
+
     // "刷新" says so first, then shows what the file holds now; the port a launch moved the
     // server to shows at once.
     void refreshAndTheLaunchPort()

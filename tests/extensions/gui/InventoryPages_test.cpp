@@ -137,6 +137,14 @@ private slots:
         m_launcher->housekeepingTick();
         QCOMPARE(pluginCount->text(), u"3"_qs);
         QVERIFY(shown().isEmpty());
+
+        // While "刷新插件" lists the folder again, the rows and the chosen row stay.
+        select(plugins(), u"c.jar"_qs);
+        QTest::mouseClick(plugins()->controls().refresh, Qt::LeftButton);
+        QCOMPARE(rows(plugins()).size(), 3);
+        QTRY_VERIFY(plugins()->isIdle());
+        QCOMPARE(list->currentItem()->text(1), u"c.jar"_qs);
+        QCOMPARE(list->selectedItems().size(), 1);
     }
 
     void enableDisableAndDelete()

@@ -19,11 +19,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
 
 // The file editing page in the real main window, on real files of a temporary run directory: the
 // browser's walking, its forms and deletion, and the editor's load and save.
@@ -38,7 +38,16 @@ private:
     template <typename T = QWidget> T* control(const QString& name) { return m_launcher->control<T>(name); }
     FolderBrowser* browser() { return m_launcher->feature<FilesFeature>()->browser(); }
     QListView* list() { return control<QListView>(QStringLiteral("服务器列表框")); }
-    QTextEdit* editorBox() { return control<QTextEdit>(QStringLiteral("超级编辑框1")); }
+    QPlainTextEdit* editorBox() { return control<QPlainTextEdit>(QStringLiteral("超级编辑框1")); }
+    TextEditor* editor() { return m_launcher->feature<FilesFeature>()->editor(); }
+    // Clicks a button that may start reading a file, and waits until the read is shown.
+    void clickAndLoad(const QString& name)
+    {
+        QSignalSpy finished(editor(), &TextEditor::loadFinished);
+        click(name);
+        if (editor()->isLoading())
+            QVERIFY(finished.wait(10000));
+    }
     QString text(const QString& label) { return control<QLabel>(label)->text(); }
     int innerPage() { return control<QTabWidget>(QStringLiteral("选择夹3"))->currentIndex(); }
     QString server(const QString& relative)
@@ -105,7 +114,7 @@ private:
     {
         QVERIFY(listedAfter([this] { browser()->listFolder(); }));
         QVERIFY2(select(name), qPrintable(name));
-        click(QStringLiteral("超级按钮97"));
+        clickAndLoad(QStringLiteral("超级按钮97"));
     }
 
 private slots:
@@ -354,6 +363,8 @@ private slots:
         QTest::newRow("GBK Chinese") << QByteArray("k: \xD6\xD0\n") << QStringLiteral("k: 中\n")
                                      << QByteArray("k: \xD6\xD0\n\xD0\xD0");
         QTest::newRow("empty") << QByteArray() << QString() << QByteArray("\xE8\xA1\x8C");
+        QTest::newRow("mixed line ends") << QByteArray("a\r\nb\nc\rd\r\n") << QStringLiteral("a\nb\nc\nd\n")
+                                         << QByteArray("a\r\nb\nc\rd\r\n\xE8\xA1\x8C");
         QTest::newRow("no-break space") << QByteArray("a\xC2\xA0"
                                                       "b\n")
                                         << QStringLiteral("a\u00A0b\n")
@@ -407,7 +418,7 @@ private slots:
         writeRaw(server(QStringLiteral("eula.txt")), "eula=false\n");
         openEditorOn(QStringLiteral("eula.txt"));
         editorBox()->setPlainText(QStringLiteral("changed"));
-        click(QStringLiteral("超级按钮42"));
+        clickAndLoad(QStringLiteral("超级按钮42"));
         QCOMPARE(editorBox()->toPlainText(), QStringLiteral("eula=false\n"));
 
         // The file was swapped for a link out while it was open: the save refuses and says so.

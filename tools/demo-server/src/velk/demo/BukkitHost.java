@@ -188,7 +188,7 @@ final class BukkitHost implements Server {
 
     /** Disconnects the players connected from this IP address (as typed or as the server prints it). */
     void disconnectAddress(String ip, String reason) {
-        for (Player player : getOnlinePlayers()) {
+        for (Player player : players()) {
             InetSocketAddress address = player.getAddress();
             if (address != null && address.getAddress() != null
                     && (address.getAddress().getHostAddress().equals(ip) || address.getHostString().equals(ip))) {
@@ -200,7 +200,7 @@ final class BukkitHost implements Server {
     /** "There are N of a max of M players online: A, B" */
     String listLine() {
         List<String> names = new ArrayList<>();
-        for (Player player : getOnlinePlayers()) {
+        for (Player player : players()) {
             names.add(player.getName());
         }
         return "There are " + names.size() + " of a max of " + config.maxPlayers + " players online: "
@@ -281,27 +281,40 @@ final class BukkitHost implements Server {
         return BUKKIT_VERSION;
     }
 
-    /** The interface of servers from 1.7.10 on. */
-    @Override
-    public Collection<? extends Player> getOnlinePlayers() {
+    /** The online players in the order they joined; for the demo's own use, in every generation. */
+    private List<Player> players() {
         synchronized (online) {
-            return Collections.unmodifiableList(new ArrayList<Player>(online.values()));
+            return new ArrayList<Player>(online.values());
         }
     }
 
     /**
-     * The interface of servers before 1.7.10; the build renames this to getOnlinePlayers. Started
-     * with -Dvelk.demo.onlinePlayers=collection the demo plays a newer server, where a call to the
-     * array method fails to link.
+     * Which generation of getOnlinePlayers a plugin finds, from -Dvelk.demo.onlinePlayers: "array"
+     * plays a server before 1.7.10, "collection" one from 1.7.10 on; by default both forms answer.
+     * On a real server the other form does not exist and a call to it fails to link, which is what
+     * the missing form throws here.
      */
+    private static boolean offers(String generation) {
+        String only = System.getProperty("velk.demo.onlinePlayers");
+        return only == null || only.isEmpty() || only.equals(generation);
+    }
+
+    /** The interface of servers from 1.7.10 on. */
+    @Override
+    public Collection<? extends Player> getOnlinePlayers() {
+        if (!offers("collection")) {
+            throw new NoSuchMethodError("org.bukkit.Server.getOnlinePlayers()Ljava/util/Collection;");
+        }
+        return Collections.unmodifiableList(players());
+    }
+
+    /** The interface of servers before 1.7.10; the build renames this to getOnlinePlayers. */
     @Override
     public Player[] getOnlinePlayersAsArray() {
-        if ("collection".equals(System.getProperty("velk.demo.onlinePlayers"))) {
+        if (!offers("array")) {
             throw new NoSuchMethodError("org.bukkit.Server.getOnlinePlayers()[Lorg/bukkit/entity/Player;");
         }
-        synchronized (online) {
-            return online.values().toArray(new Player[0]);
-        }
+        return players().toArray(new Player[0]);
     }
 
     @Override

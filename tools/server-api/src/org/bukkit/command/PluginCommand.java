@@ -10,6 +10,7 @@ public final class PluginCommand extends Command {
     protected PluginCommand(String name, Plugin owner) {
         super(name);
         this.owningPlugin = owner;
+        this.executor = owner;
     }
 
     /** Runs the executor; a command without one, or whose executor declines, shows its usage. */

@@ -4,6 +4,8 @@ import java.io.File;
 import java.util.logging.Logger;
 
 import org.bukkit.Server;
+import org.bukkit.command.Command;
+import org.bukkit.command.CommandSender;
 import org.bukkit.command.PluginCommand;
 import org.bukkit.plugin.Plugin;
 import org.bukkit.plugin.PluginDescriptionFile;
@@ -20,6 +22,12 @@ public abstract class JavaPlugin implements Plugin {
     private Logger logger;
 
     public JavaPlugin() {}
+
+    /** Declines: the command then shows its usage. */
+    @Override
+    public boolean onCommand(CommandSender sender, Command command, String label, String[] args) {
+        return false;
+    }
 
     /** Called by the loader right after construction, before anything else. */
     final void init(Server server, PluginDescriptionFile description, File dataFolder, File file,
