@@ -9,7 +9,7 @@
 //  - a feature's gui/ folder includes no other feature's gui/ folder: what one page needs of another
 //    page, the launcher (app/) hands it;
 //  - settings/ sits below app/, server/ and console/, and includes only platform/;
-//  - operating-system headers are included in platform/ only;
+//  - operating-system headers (Linux and Windows) are included in platform/ only;
 //  - downloads/engine/ is the download engine, a library of its own that the launcher binds by name
 //    at run time: it may use the operating system directly, includes only its own folder, and
 //    nothing else includes it.
@@ -76,7 +76,8 @@ private slots:
     {
         static const QRegularExpression systemHeader(
             QStringLiteral("^<(unistd|fcntl|poll|signal|spawn|pthread|dirent|pwd|grp|dlfcn|termios|"
-                           "sys/[^>]+|linux/[^>]+|netinet/[^>]+|arpa/[^>]+)\\.h>$"));
+                           "sys/[^>]+|linux/[^>]+|netinet/[^>]+|arpa/[^>]+|"
+                           "windows|winsock2|ws2tcpip|iphlpapi|psapi|shlobj|shellapi|objbase|objidl|shobjidl)\\.h>$"));
         QStringList violations;
         const QList<Include> all = includes();
         QVERIFY2(all.size() > 100, "the source tree was not found");

@@ -1,5 +1,6 @@
 #include "files/ServerFolder.h"
 
+#include "platform/FsPath.h"
 #include "platform/RunDirectory.h"
 
 #include <QDir>
@@ -12,11 +13,6 @@
 
 namespace serverfolder {
 namespace {
-
-std::filesystem::path nativePath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
 
 QString realRoot()
 {
@@ -126,7 +122,7 @@ bool createFolder(const QString& path)
     if (!folderOfEntryInside(path))
         return false;
     std::error_code error;
-    return std::filesystem::create_directory(nativePath(path), error) && !error;
+    return std::filesystem::create_directory(toFsPath(path), error) && !error;
 }
 
 bool createEmptyFile(const QString& path)
@@ -142,10 +138,10 @@ bool removeFile(const QString& path)
     if (!folderOfEntryInside(path))
         return false;
     std::error_code error;
-    const auto status = std::filesystem::symlink_status(nativePath(path), error);
+    const auto status = std::filesystem::symlink_status(toFsPath(path), error);
     if (error || std::filesystem::is_directory(status))
         return false;
-    return std::filesystem::remove(nativePath(path), error) && !error;
+    return std::filesystem::remove(toFsPath(path), error) && !error;
 }
 
 bool removeFolderTree(const QString& path)
@@ -155,7 +151,7 @@ bool removeFolderTree(const QString& path)
     // remove_all never follows a link: a link inside the tree, or the entry itself when it is a
     // link, is removed as a link and what it points at stays.
     std::error_code error;
-    const auto removed = std::filesystem::remove_all(nativePath(path), error);
+    const auto removed = std::filesystem::remove_all(toFsPath(path), error);
     return !error && removed != static_cast<std::uintmax_t>(-1) && removed > 0;
 }
 

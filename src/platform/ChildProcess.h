@@ -69,12 +69,11 @@ public:
     int collect();
 
 private:
+    struct Pipes; // the system's handles of the pipes; each implementation defines its own
     ChildProcess() = default;
 
     qint64 m_pid = 0;
-    int m_inputFd = -1;  // write end of the child's standard input
-    int m_outputFd = -1; // read end of the child's standard output and error
-    int m_wakeFd = -1;   // eventfd that interrupts readOutput
+    std::unique_ptr<Pipes> m_pipes;
 };
 
 // True while a process with this id exists and has not ended; an ended process that has not been

@@ -12,6 +12,9 @@ struct JavaSearchPlaces {
     // Further folders holding one runtime per sub-folder: /opt and /opt/java (hand-unpacked JDKs),
     // SDKMAN's candidates, IntelliJ's ~/.jdks. Empty unless taken from the system.
     QStringList otherRoots;
+    // The runtimes' homes the system records itself (the registry on Windows), searched after
+    // JAVA_HOME.
+    QStringList registeredHomes;
 };
 
 namespace javalocations {
@@ -19,7 +22,8 @@ namespace javalocations {
 // The places of the running launcher: its JAVA_HOME and PATH, and the system's usual folders.
 JavaSearchPlaces currentPlaces();
 
-// Every Java program found in `places`, each real file once, in this order: JAVA_HOME's, the first
+// Every Java program found in `places`, each real file once, in this order: JAVA_HOME's, the
+// registered runtimes', the first
 // `java` on PATH (resolved through its links to the real file), then the runtimes under jvmRoot and
 // the other roots, by folder name. Only files that exist and may be executed.
 QStringList findJavaPrograms(const JavaSearchPlaces& places);

@@ -7,6 +7,16 @@
 // a freshly made socket in place for its owner alone, and removing it.
 namespace socketfile {
 
+// Whether a local server's name is a file made privately and then linked into place (a Unix-domain
+// socket). Where it is not (a Windows named pipe), the server listens on the name itself, open to
+// its own user only, and the functions below have nothing on disk to work on.
+bool namesAreFiles();
+
+// The name a QLocalServer listens on and a QLocalSocket connects to for the endpoint `path`: the
+// path itself for a socket file; for a named pipe a name made from the path (a pipe name may not
+// hold the path's separators or drive colon), the same for every program that asks.
+QString serverName(const QString& path);
+
 struct Identity {
     bool exists = false;
     bool isSocket = false;

@@ -27,7 +27,8 @@ QByteArray processStatusText(qint64 pid);
 bool isSixtyFourBitMachine(const QString& machine);
 bool is64BitSystem();
 
-// 32 or 64 for an ELF file of that class; 0 when the file is not ELF or cannot be read.
+// 32 or 64 for an executable of that word size (an ELF file by its class; on Windows also a PE file
+// by its machine); 0 when the file is neither or cannot be read.
 int elfClass(const QString& path);
 
 } // namespace sysinfo

@@ -7,6 +7,20 @@
 
 namespace {
 
+// The last '\n' in [data, data + size), or null. glibc's memrchr scans a word at a time, which a
+// console flood feels; other C libraries have no memrchr.
+const char* lastNewlineIn(const char* data, size_t size)
+{
+#if defined(__GLIBC__)
+    return static_cast<const char*>(::memrchr(data, '\n', size));
+#else
+    for (const char* p = data + size; p != data;)
+        if (*--p == '\n')
+            return p;
+    return nullptr;
+#endif
+}
+
 // How far past the cut a long line is inspected to decide whether it is UTF-8. A piece of a GBK
 // line can look like UTF-8 by chance; more bytes make that unlikely.
 constexpr qsizetype CharsetLookahead = 4 * ConsoleChunker::MaxChunkBytes;
@@ -33,9 +47,9 @@ QStringList ConsoleChunker::feed(const QByteArray& bytes)
             break;
         const char* data = m_pending.constData() + m_start;
         const qsizetype window = std::min(available, MaxChunkBytes);
-        const void* lastNewline = ::memrchr(data, '\n', static_cast<size_t>(window));
+        const char* lastNewline = lastNewlineIn(data, static_cast<size_t>(window));
         if (lastNewline) {
-            const qsizetype cut = static_cast<const char*>(lastNewline) - data + 1;
+            const qsizetype cut = lastNewline - data + 1;
             chunks.append(decode(data, cut, Charset::ByLine));
             m_start += cut;
             continue;

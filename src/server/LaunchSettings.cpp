@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
+#include "platform/FsPath.h"
 #include "platform/RunDirectory.h"
 
 #include <QDir>
@@ -85,15 +86,17 @@ bool exportStartFile(const QString& line)
 {
     const QString path = startFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return writeFileAtomically(path, codepage::toGbk(line));
+#ifdef Q_OS_WIN
+    // A batch file on Windows ends its lines with CRLF, as cmd and Notepad expect. The Linux file
+    // keeps its one line without a line end, as it always was.
+    const QByteArray lineEnd("\r\n");
+#else
+    const QByteArray lineEnd;
+#endif
+    return writeFileAtomically(path, codepage::toGbk(line) + lineEnd);
 }
 
 namespace {
-
-fs::path toFsPath(const QString& path)
-{
-    return fs::path(QFile::encodeName(path).toStdString());
-}
 
 bool sameContent(const QString& a, const QString& b)
 {

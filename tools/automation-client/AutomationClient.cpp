@@ -1,6 +1,8 @@
 // velk-automation SOCKET: sends each line of standard input to a running launcher's automation
 // socket (--automation SOCKET) and prints each reply. Waits up to a minute for the socket to
 // answer; stops with exit code 1 at the first "error" reply or when the launcher goes away.
+#include "platform/SocketFile.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLocalSocket>
@@ -21,7 +23,7 @@ int main(int argc, char* argv[])
     QLocalSocket socket;
     const QDeadlineTimer connectDeadline(60000);
     while (true) {
-        socket.connectToServer(socketPath);
+        socket.connectToServer(socketfile::serverName(socketPath)); // a named pipe on Windows
         if (socket.waitForConnected(1000))
             break;
         socket.abort();

@@ -1,27 +1,6 @@
 #include "downloads/engine/DiskWriter.h"
 
-#include <cerrno>
-#include <unistd.h>
-
 namespace xl {
-namespace {
-
-bool writeAll(int fd, const char* data, std::size_t size, int64_t offset)
-{
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += n;
-    }
-    return true;
-}
-
-} // namespace
 
 DiskWriter::DiskWriter(std::size_t maxQueuedBytes) : m_maxQueuedBytes(maxQueuedBytes) {}
 
@@ -36,7 +15,7 @@ DiskWriter::~DiskWriter()
         m_thread.join();
 }
 
-void DiskWriter::write(int fd, int64_t offset, std::vector<char>& batch)
+void DiskWriter::write(files::Handle fd, int64_t offset, std::vector<char>& batch)
 {
     if (batch.empty())
         return;
@@ -95,7 +74,7 @@ void DiskWriter::run()
         m_busy = true;
         const bool failedBefore = m_failed; // after one failure the rest is not written either
         lock.unlock();
-        const bool ok = !failedBefore && writeAll(job.fd, job.bytes.data(), job.bytes.size(), job.offset);
+        const bool ok = !failedBefore && files::writeAt(job.fd, job.bytes.data(), job.bytes.size(), job.offset);
         lock.lock();
         m_busy = false;
         m_queuedBytes -= job.bytes.size();

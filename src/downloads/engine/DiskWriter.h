@@ -1,5 +1,7 @@
 #pragma once
 
+#include "downloads/engine/EngineFiles.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +30,7 @@ public:
 
     // Queues `batch` for the file `fd` at `offset` and hands back an empty buffer of the same
     // capacity in its place. Waits while the queue is full.
-    void write(int fd, int64_t offset, std::vector<char>& batch);
+    void write(files::Handle fd, int64_t offset, std::vector<char>& batch);
     // Returns once every queued batch is written (or has failed).
     void drain();
     // Moves the ranges written since the last call into `out`. False once any write has failed.
@@ -38,7 +40,7 @@ public:
 
 private:
     struct Job {
-        int fd;
+        files::Handle fd;
         int64_t offset;
         std::vector<char> bytes;
     };

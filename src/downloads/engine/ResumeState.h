@@ -22,12 +22,4 @@ struct ResumeState {
     static std::optional<ResumeState> parse(const std::string& text);
 };
 
-// Writes `text` to `path` through a temporary file beside it and a rename, without following a link
-// at `path`. False on any failure (the old file is then untouched).
-bool replaceFile(const std::string& path, const std::string& text);
-
-// The whole file at `path` (not following a link), or nothing when it cannot be read or is larger
-// than `maxBytes`.
-std::optional<std::string> readSmallFile(const std::string& path, std::size_t maxBytes);
-
 } // namespace xl

@@ -1,6 +1,7 @@
 #include "downloads/engine/Transfer.h"
 
 #include "downloads/engine/EngineApi.h"
+#include "downloads/engine/EngineFiles.h"
 #include "downloads/engine/SafeName.h"
 
 #include <algorithm>
@@ -8,11 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace xl {
 namespace {
@@ -124,20 +121,6 @@ std::string joinPath(const std::string& folder, const std::string& name)
     return folder + "/" + name;
 }
 
-// Renames without replacing an existing file; EEXIST when `to` exists.
-int renameNoReplace(const std::string& from, const std::string& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // File systems without RENAME_NOREPLACE: a hard link fails on an existing name just the same.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return errno;
-    ::unlink(from.c_str());
-    return 0;
-}
-
 } // namespace
 
 Transfer::Transfer(CURLM* multi, TaskRequest request, int maxConnections)
@@ -206,30 +189,24 @@ void Transfer::start()
 bool Transfer::openFiles()
 {
     std::error_code error;
-    std::filesystem::create_directories(m_request.saveFolder, error);
-    if (m_request.saveFolder.empty() || !std::filesystem::is_directory(m_request.saveFolder, error))
+    // Read as UTF-8 on every system (Windows would take a narrow path in its ANSI code page).
+    const std::filesystem::path folder(
+        std::u8string(m_request.saveFolder.begin(), m_request.saveFolder.end()));
+    std::filesystem::create_directories(folder, error);
+    if (m_request.saveFolder.empty() || !std::filesystem::is_directory(folder, error))
         return false;
     // Another task (of this process or another) writing the same NAME.td holds its lock; this task
     // then works under the next numbered name instead of mixing its bytes into that file.
     for (int n = 0; n < 1000; ++n) {
         const std::string name = n == 0 ? m_request.fileName : numberedName(m_request.fileName, n);
         const std::string path = joinPath(m_request.saveFolder, name + ".td");
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == ELOOP)
-                continue; // a link in the way is never written through
+        files::Handle file = files::kNoFile;
+        const files::OpenResult opened = files::openLocked(path, &file);
+        if (opened == files::OpenResult::Skip)
+            continue; // a link, a folder or another writer's lock in the way
+        if (opened == files::OpenResult::Failed)
             return false;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            continue;
-        }
-        struct stat info {};
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            ::close(fd);
-            continue;
-        }
-        m_fd = fd;
+        m_fd = file;
         if (m_name != name)
             m_changed = true;
         m_name = name;
@@ -240,23 +217,20 @@ bool Transfer::openFiles()
 
 void Transfer::closeFiles()
 {
-    m_writer->drain(); // nothing may still be on its way into the descriptor
+    m_writer->drain(); // nothing may still be on its way into the file
     collectWritten();
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    files::close(m_fd);
+    m_fd = files::kNoFile;
 }
 
 void Transfer::loadResumeState()
 {
     const std::string cfgPath = joinPath(m_request.saveFolder, m_name + ".cfg");
     if (m_request.resume) {
-        const auto text = readSmallFile(cfgPath, 16 << 20);
+        const auto text = files::readSmallFile(cfgPath, 16 << 20);
         auto state = text ? ResumeState::parse(*text) : std::nullopt;
-        struct stat info {};
         // The record must describe this address, and NAME.td must still hold every byte it claims.
-        if (state && state->address == m_request.address && ::fstat(m_fd, &info) == 0 &&
-            info.st_size >= state->done.maxEnd()) {
+        if (state && state->address == m_request.address && files::sizeOf(m_fd) >= state->done.maxEnd()) {
             m_state = std::move(*state);
             return;
         }
@@ -274,7 +248,7 @@ void Transfer::startOver()
     m_queued.clear();
     m_state = ResumeState();
     m_state.address = m_request.address;
-    if (m_fd >= 0 && ::ftruncate(m_fd, 0) != 0)
+    if (m_fd != files::kNoFile && !files::truncateToZero(m_fd))
         m_writeFailed = true;
 }
 
@@ -419,7 +393,7 @@ bool Transfer::flush(Segment& s)
 {
     if (s.buffer.empty())
         return true;
-    if (m_fd < 0 || m_writeFailed) {
+    if (m_fd == files::kNoFile || m_writeFailed) {
         m_writeFailed = true;
         return false;
     }
@@ -450,11 +424,9 @@ bool Transfer::collectWritten()
 // download instead of at its end. The size itself stays: it tells how far the bytes reached.
 bool Transfer::reserveSpace()
 {
-    if (m_fd < 0 || m_state.total <= 0)
+    if (m_fd == files::kNoFile || m_state.total <= 0)
         return true;
-    if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, m_state.total) == 0)
-        return true;
-    return errno != ENOSPC; // a file system without fallocate simply grows as it is written
+    return files::reserveSpace(m_fd, m_state.total);
 }
 
 // A 200 to a later range: the server does not do ranges (or the file changed and If-Range said so).
@@ -808,7 +780,7 @@ void Transfer::joinCommitter()
 void Transfer::commitInBackground()
 {
     joinCommitter();
-    if (m_fd < 0 || m_state.total < 0)
+    if (m_fd == files::kNoFile || m_state.total < 0)
         return;
     for (auto& s : m_segments) {
         if (s->accepted && !flush(*s)) {
@@ -820,15 +792,15 @@ void Transfer::commitInBackground()
         fail(kFailFileSystem);
         return;
     }
-    const int fd = ::dup(m_fd);
-    if (fd < 0)
+    const files::Handle fd = files::duplicate(m_fd);
+    if (fd == files::kNoFile)
         return;
     // The record is taken now, after the writes it claims; the thread syncs them before writing it.
     m_committing = true;
     m_committer = std::thread(
         [this, fd, path = joinPath(m_request.saveFolder, m_name + ".cfg"), text = m_state.serialise()] {
-            const bool ok = ::fdatasync(fd) == 0 && replaceFile(path, text);
-            ::close(fd);
+            const bool ok = files::syncData(fd) && files::replaceFile(path, text);
+            files::close(fd);
             if (!ok)
                 m_commitFailed = true;
             m_committing = false;
@@ -838,7 +810,7 @@ void Transfer::commitInBackground()
 bool Transfer::commit()
 {
     joinCommitter();
-    if (m_fd < 0 || m_state.total < 0)
+    if (m_fd == files::kNoFile || m_state.total < 0)
         return true; // a stream of unknown length cannot be resumed: nothing to record
     for (auto& s : m_segments) {
         if (s->accepted && !flush(*s))
@@ -848,9 +820,9 @@ bool Transfer::commit()
     if (!collectWritten())
         return false;
     // The data must be on disk before the record that claims it.
-    if (::fdatasync(m_fd) != 0)
+    if (!files::syncData(m_fd))
         return false;
-    return replaceFile(joinPath(m_request.saveFolder, m_name + ".cfg"), m_state.serialise());
+    return files::replaceFile(joinPath(m_request.saveFolder, m_name + ".cfg"), m_state.serialise());
 }
 
 void Transfer::finishIfComplete()
@@ -869,12 +841,12 @@ void Transfer::finishIfComplete()
     // A file of the same name in the save folder is the user's: the new file takes a numbered name.
     for (int n = 0; n < 10000; ++n) {
         const std::string name = n == 0 ? m_request.fileName : numberedName(m_request.fileName, n);
-        const int error = renameNoReplace(td, joinPath(m_request.saveFolder, name));
-        if (error == EEXIST)
+        const files::RenameResult renamed = files::renameNoReplace(td, joinPath(m_request.saveFolder, name));
+        if (renamed == files::RenameResult::Exists)
             continue;
-        if (error != 0)
+        if (renamed == files::RenameResult::Failed)
             break;
-        ::unlink(joinPath(m_request.saveFolder, m_name + ".cfg").c_str());
+        files::removeFile(joinPath(m_request.saveFolder, m_name + ".cfg"));
         closeFiles();
         m_finalName = name;
         m_speed = 0;

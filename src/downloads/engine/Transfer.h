@@ -1,6 +1,7 @@
 #pragma once
 
 #include "downloads/engine/DiskWriter.h"
+#include "downloads/engine/EngineFiles.h"
 #include "downloads/engine/ResumeState.h"
 #include "downloads/engine/TaskRecords.h"
 #include "downloads/engine/Tuning.h"
@@ -119,7 +120,7 @@ private:
     std::string m_url;       // encoded address; the redirect's target once the first answer came
     std::string m_name;      // NAME of NAME.td and NAME.cfg
     std::string m_finalName; // the finished file's name
-    int m_fd = -1;
+    files::Handle m_fd = files::kNoFile;
     std::unique_ptr<DiskWriter> m_writer;
     std::deque<DiskWriter::Written> m_queued; // handed to the writer, not yet reported written
     ResumeState m_state;

@@ -23,6 +23,12 @@
 
 extern char** environ;
 
+struct ChildProcess::Pipes {
+    int inputFd = -1;  // write end of the child's standard input
+    int outputFd = -1; // read end of the child's standard output and error
+    int wakeFd = -1;   // eventfd that interrupts readOutput
+};
+
 namespace {
 
 QString errnoText(int code)
@@ -287,19 +293,20 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const QString& program, const 
     ::fcntl(inputPipe[1], F_SETFL, ::fcntl(inputPipe[1], F_GETFL) | O_NONBLOCK);
 
     std::unique_ptr<ChildProcess> child(new ChildProcess);
+    child->m_pipes = std::make_unique<Pipes>();
     child->m_pid = pid;
-    child->m_inputFd = inputPipe[1];
-    child->m_outputFd = outputPipe[0];
-    child->m_wakeFd = wakeFd;
+    child->m_pipes->inputFd = inputPipe[1];
+    child->m_pipes->outputFd = outputPipe[0];
+    child->m_pipes->wakeFd = wakeFd;
     qCInfo(processLog) << "started:" << program << arguments << "pid" << pid;
     return child;
 }
 
 ChildProcess::~ChildProcess()
 {
-    closeFd(m_inputFd);
-    closeFd(m_outputFd);
-    closeFd(m_wakeFd);
+    closeFd(m_pipes->inputFd);
+    closeFd(m_pipes->outputFd);
+    closeFd(m_pipes->wakeFd);
 }
 
 ChildProcess::ReadStatus ChildProcess::readOutput(char* buffer, qsizetype capacity, int timeoutMs,
@@ -309,7 +316,7 @@ ChildProcess::ReadStatus ChildProcess::readOutput(char* buffer, qsizetype capaci
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
-        pollfd fds[2] = {{m_outputFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        pollfd fds[2] = {{m_pipes->outputFd, POLLIN, 0}, {m_pipes->wakeFd, POLLIN, 0}};
         const int wait = timeoutMs < 0 ? -1 : remainingMs(deadline);
         const int ready = ::poll(fds, 2, wait);
         if (ready < 0) {
@@ -321,7 +328,7 @@ ChildProcess::ReadStatus ChildProcess::readOutput(char* buffer, qsizetype capaci
             return ReadStatus::Timeout;
         // Output first: a wake-up must not cut off bytes that are already in the pipe.
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            const ssize_t n = ::read(m_outputFd, buffer, static_cast<size_t>(capacity));
+            const ssize_t n = ::read(m_pipes->outputFd, buffer, static_cast<size_t>(capacity));
             if (n > 0) {
                 *bytesRead = n;
                 return ReadStatus::Data;
@@ -334,7 +341,7 @@ ChildProcess::ReadStatus ChildProcess::readOutput(char* buffer, qsizetype capaci
         }
         if (fds[1].revents & POLLIN) {
             eventfd_t value = 0;
-            ::eventfd_read(m_wakeFd, &value);
+            ::eventfd_read(m_pipes->wakeFd, &value);
             return ReadStatus::Woken;
         }
         if (fds[0].revents & POLLNVAL)
@@ -344,7 +351,7 @@ ChildProcess::ReadStatus ChildProcess::readOutput(char* buffer, qsizetype capaci
 
 void ChildProcess::wakeReader()
 {
-    ::eventfd_write(m_wakeFd, 1);
+    ::eventfd_write(m_pipes->wakeFd, 1);
 }
 
 bool ChildProcess::writeInput(const QByteArray& bytes, int maxWaitMs)
@@ -354,7 +361,7 @@ bool ChildProcess::writeInput(const QByteArray& bytes, int maxWaitMs)
     size_t left = static_cast<size_t>(bytes.size());
     SigpipeGuard guard;
     while (left > 0) {
-        const ssize_t n = ::write(m_inputFd, data, left);
+        const ssize_t n = ::write(m_pipes->inputFd, data, left);
         if (n > 0) {
             data += n;
             left -= static_cast<size_t>(n);
@@ -371,7 +378,7 @@ bool ChildProcess::writeInput(const QByteArray& bytes, int maxWaitMs)
         const int wait = remainingMs(deadline);
         if (wait <= 0)
             return false;
-        pollfd fd = {m_inputFd, POLLOUT, 0};
+        pollfd fd = {m_pipes->inputFd, POLLOUT, 0};
         if (::poll(&fd, 1, wait) < 0 && errno != EINTR)
             return false;
         if (fd.revents & (POLLERR | POLLHUP | POLLNVAL))
@@ -386,8 +393,8 @@ ChildProcess::WriteStatus ChildProcess::writeInputPart(const QByteArray& bytes, 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     SigpipeGuard guard;
     while (*written < bytes.size()) {
-        const ssize_t n =
-            ::write(m_inputFd, bytes.constData() + *written, static_cast<size_t>(bytes.size() - *written));
+        const ssize_t n = ::write(m_pipes->inputFd, bytes.constData() + *written,
+                                  static_cast<size_t>(bytes.size() - *written));
         if (n > 0) {
             *written += n;
             continue;
@@ -403,7 +410,7 @@ ChildProcess::WriteStatus ChildProcess::writeInputPart(const QByteArray& bytes, 
         const int wait = remainingMs(deadline);
         if (wait <= 0)
             return WriteStatus::Timeout;
-        pollfd fd = {m_inputFd, POLLOUT, 0};
+        pollfd fd = {m_pipes->inputFd, POLLOUT, 0};
         if (::poll(&fd, 1, wait) < 0 && errno != EINTR)
             return WriteStatus::Closed;
         if (fd.revents & (POLLERR | POLLHUP | POLLNVAL))
@@ -415,7 +422,7 @@ ChildProcess::WriteStatus ChildProcess::writeInputPart(const QByteArray& bytes, 
 bool ChildProcess::inputClosed() const
 {
     // A pipe whose reading end is gone reports POLLERR on the writing end.
-    pollfd fd = {m_inputFd, POLLOUT, 0};
+    pollfd fd = {m_pipes->inputFd, POLLOUT, 0};
     return ::poll(&fd, 1, 0) < 0 || (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
 }
 

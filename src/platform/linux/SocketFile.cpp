@@ -9,6 +9,16 @@
 
 namespace socketfile {
 
+bool namesAreFiles()
+{
+    return true;
+}
+
+QString serverName(const QString& path)
+{
+    return path;
+}
+
 Identity identityOf(const QString& path)
 {
     struct stat status {};

@@ -143,6 +143,20 @@ bool AutomationServer::listen(const QString& path)
         socketfile::remove(full); // left behind by a launcher that was killed
     }
 
+    if (!socketfile::namesAreFiles()) {
+        auto* server = new QLocalServer(this);
+        server->setSocketOptions(QLocalServer::UserAccessOption);
+        if (!server->listen(socketfile::serverName(full))) {
+            m_error = server->errorString();
+            delete server;
+            return false;
+        }
+        m_server = server;
+        m_path = full;
+        connect(m_server, &QLocalServer::newConnection, this, &AutomationServer::acceptConnections);
+        return true;
+    }
+
     // The socket is made in a private folder, given mode 0600, and only then linked into place, so
     // no other user can ever connect to it. link() never replaces a file that appeared meanwhile.
     QTemporaryDir staging(QFileInfo(full).absolutePath() + QStringLiteral("/.velk-XXXXXX"));

@@ -1,5 +1,6 @@
 #include "gui/LauncherClient.h"
 
+#include "platform/SocketFile.h"
 #include "ui/automation/LineProtocol.h"
 
 #include <QDeadlineTimer>
@@ -40,9 +41,12 @@ bool LauncherClient::start(const QString& runDir, const QStringList& extraArgume
     // chatty child.
     m_process.setStandardOutputFile(m_outputPath);
     m_process.setStandardErrorFile(m_outputPath, QIODevice::Append);
-    m_process.start(m_program, QStringList{QStringLiteral("--run-dir"), runDir,
-                                           QStringLiteral("--automation"), m_socketPath} +
-                                   extraArguments);
+    QStringList arguments{QStringLiteral("--run-dir"), runDir, QStringLiteral("--automation"), m_socketPath};
+#ifdef Q_OS_WIN
+    // Under Wine the environment's platform choice does not reach the program; the option does.
+    arguments += {QStringLiteral("-platform"), QStringLiteral("offscreen")};
+#endif
+    m_process.start(m_program, arguments + extraArguments);
     if (!m_process.waitForStarted(timeoutMs)) {
         m_lastError = QStringLiteral("the launcher did not start: ") + m_process.errorString();
         return false;
@@ -51,9 +55,10 @@ bool LauncherClient::start(const QString& runDir, const QStringList& extraArgume
         [this] {
             if (!isRunning())
                 return true;
-            if (!QFileInfo::exists(m_socketPath))
+            // A named pipe (Windows) has no file to wait for.
+            if (socketfile::namesAreFiles() && !QFileInfo::exists(m_socketPath))
                 return false;
-            m_socket.connectToServer(m_socketPath);
+            m_socket.connectToServer(socketfile::serverName(m_socketPath));
             if (m_socket.waitForConnected(1000))
                 return true;
             m_socket.abort();

@@ -1,0 +1,18 @@
+# Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (the posix thread model, which
+# std::thread and Qt need). Qt's host tools (moc, rcc, uic) come from the host through QT_HOST_PATH;
+# the target's Qt and libcurl come from CMAKE_PREFIX_PATH (see scripts/build-windows.sh).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(_mingw x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${_mingw}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${_mingw}-g++-posix)
+set(CMAKE_RC_COMPILER ${_mingw}-windres)
+set(CMAKE_STRIP ${_mingw}-strip)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${_mingw})
+# Programs (javac, the compilers) are the host's; libraries, headers and packages the target's.
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
