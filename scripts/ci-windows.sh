@@ -33,8 +33,9 @@ build="$PWD/build-windows"
 prefix="${VELK_WIN64_CACHE:-$HOME/.cache/velk-win64}/qt6-win64"
 # Every program finds its libraries beside itself, as in the zip.
 for dir in "$build/bin" "$build/tests"; do
-    mkdir -p "$dir/platforms"
+    mkdir -p "$dir/platforms" "$dir/tls"
     cp -u "$build/package/VelkManager/"*.dll "$dir/"
+    cp -u "$build/package/VelkManager/tls/"*.dll "$dir/tls/"
     cp -u "$prefix/bin/Qt6Test.dll" "$dir/"
     cp -u "$prefix/plugins/platforms/qoffscreen.dll" "$prefix/plugins/platforms/qwindows.dll" "$dir/platforms/"
 done
@@ -62,7 +63,9 @@ for program in "$build"/tests/*_test.exe; do
     fi
     test_start=$SECONDS
     log="$build/tests/$name.log"
-    if (cd "$build/tests" && timeout 600 wine "$program" "${arguments[@]}" >"$log" 2>&1); then
+    # QtTest writes its report into a file named by -o: a Windows program's standard output does
+    # not always reach a redirect under Wine.
+    if (cd "$build/tests" && timeout 600 wine "$program" "${arguments[@]}" -o "$name.log,txt" >/dev/null 2>&1); then
         echo "ci-windows: $name passed in $((SECONDS - test_start)) s"
     else
         echo "ci-windows: $name FAILED after $((SECONDS - test_start)) s:" >&2

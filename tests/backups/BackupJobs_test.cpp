@@ -314,6 +314,9 @@ private slots:
     // A file that cannot be read is named, and the backup is marked incomplete, never verified.
     void unreadableFileMakesTheBackupIncomplete()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the unreadable file is a named pipe (mkfifo), which Windows file systems do not hold");
+#endif
         QTemporaryDir run;
         const QString server = run.filePath(QStringLiteral("server"));
         makeServer(server);

@@ -13,7 +13,8 @@ private slots:
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("expected");
         // The version is the one the build declares (project() in CMakeLists.txt).
-        const QString version = QStringLiteral("^VelkManager \\d+\\.\\d+(\\.\\d+)?\n$");
+        // Windows ends a console line with CRLF.
+        const QString version = QStringLiteral("^VelkManager \\d+\\.\\d+(\\.\\d+)?\r?\n$");
         QTest::newRow("--version") << QStringLiteral("--version") << version;
         QTest::newRow("-v") << QStringLiteral("-v") << version;
         QTest::newRow("--help") << QStringLiteral("--help") << QStringLiteral("--run-dir <DIR>");

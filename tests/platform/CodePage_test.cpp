@@ -2,6 +2,10 @@
 
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 class CodePageTest : public QObject {
     Q_OBJECT
 
@@ -16,12 +20,21 @@ private slots:
         QTest::newRow("Chinese") << QStringLiteral("服务器数据=启用") << true;
         QTest::newRow("euro sign") << QStringLiteral("€") << true;
         QTest::newRow("Hangul and emoji") << QStringLiteral("/opt/자바/jdk🎮/bin/java") << false;
+#ifdef Q_OS_WIN
+        // Windows' code page 936 maps the private use area onto GBK's user-defined rows.
+        QTest::newRow("private use") << QString(QChar(0xE0E5)) + QStringLiteral("/") << true;
+#else
         QTest::newRow("private use") << QString(QChar(0xE0E5)) + QStringLiteral("/") << false;
+#endif
     }
     void extendedGbkRoundTrips()
     {
         QFETCH(QString, text);
         QFETCH(bool, plainGbk);
+#ifdef Q_OS_WIN
+        if (!plainGbk && !::IsValidCodePage(54936))
+            QSKIP("this system has no code page 54936 (GB18030); Wine 8 lacks it, every Windows has it");
+#endif
         bool lossless = false;
         const QByteArray bytes = codepage::toGbkExtended(text, &lossless);
         QVERIFY(lossless);

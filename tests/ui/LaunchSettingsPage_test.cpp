@@ -442,7 +442,11 @@ private slots:
                  QStringList{QStringLiteral("导出Cmd格式|已导出Cmd格式开服文件在/panel/server/文件夹中|1")});
         QFile exported(serverFile(QStringLiteral("Velk开服.bat")));
         QVERIFY(exported.open(QIODevice::ReadOnly));
+#ifdef Q_OS_WIN
+        QCOMPARE(exported.readAll(), expectedBytes + "\r\n"); // a batch file's line end on Windows
+#else
         QCOMPARE(exported.readAll(), expectedBytes);
+#endif
     }
 
     void exportRefusesAPathGbkCannotHold()

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_LINUX
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,10 +14,12 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 // A real, tiny file system (tmpfs) mounted for one test and removed afterwards, so a full disk is a
 // real ENOSPC from the kernel and not a mock. Mounting needs root (CAP_SYS_ADMIN); where it is not
 // allowed, isMounted() is false and error() says why, for the test's QSKIP.
+#ifdef Q_OS_LINUX
 class SmallFileSystem {
 public:
     explicit SmallFileSystem(qint64 bytes = 256 * 1024)
@@ -80,3 +83,16 @@ private:
     QString m_error;
     bool m_mounted = false;
 };
+#else
+// Windows has no file system a test can mount; the full-disk cases are skipped there.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(qint64 = 0) {}
+    bool isMounted() const { return false; }
+    QString error() const { return QStringLiteral("no small file system can be mounted for a test on this system"); }
+    QString path() const { return {}; }
+    QString filePath(const QString&) const { return {}; }
+    bool fill() { return false; }
+    static bool setImmutable(const QString&, bool) { return false; }
+};
+#endif
