@@ -123,6 +123,9 @@ private slots:
     // is deleted and restored from the page, byte for byte.
     void runningServerBackedUpAndRestored()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the demo server is Java, and the Windows test machine has no Java");
+#endif
         const QString problem = m_launcher->prepareDemoServer();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const QString server = rundir::join(u"panel/server"_s);
