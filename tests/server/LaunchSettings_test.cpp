@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 Q_DECLARE_METATYPE(InstallCoreResult)
 
@@ -198,12 +200,17 @@ private slots:
                                QStringLiteral("spigot.jar"), extra),
                  line);
 
-        // GBK bytes, no line end, and a longer earlier file is replaced whole.
+        // GBK bytes, no line end (CRLF on Windows, where cmd reads it), and a longer earlier file
+        // is replaced whole.
         const QString path = m_runDir.filePath(QStringLiteral("panel/server/Velk开服.bat"));
         QCOMPARE(startFilePath(), path);
         writeFile(path, QByteArray(500, 'z'));
         QVERIFY(exportStartFile(line + QStringLiteral(" 核心")));
+#ifdef Q_OS_WIN
+        QCOMPARE(readFile(path), codepage::toGbk(line + QStringLiteral(" 核心")) + "\r\n");
+#else
         QCOMPARE(readFile(path), codepage::toGbk(line + QStringLiteral(" 核心")));
+#endif
         QCOMPARE(QDir(m_runDir.filePath(QStringLiteral("panel/server"))).entryList(QDir::Files),
                  QStringList{QStringLiteral("Velk开服.bat")});
     }
@@ -293,8 +300,12 @@ private slots:
 
     void installCoreKeepsSourceWhenItCannotBeRemoved()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no read-only folders: its read-only attribute does not stop removal");
+#else
         if (::geteuid() == 0)
             QSKIP("root may remove files from a read-only folder");
+#endif
         const QString desktop = freshFolder();
         const QString server = freshFolder() + QStringLiteral("/panel/server");
         const QString chosen = desktop + QStringLiteral("/paper.jar");

@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using Values = QList<std::pair<QString, QString>>;
 
 class SettingsTest : public QObject {
@@ -45,6 +49,11 @@ private slots:
     {
         QFETCH(QString, javaPath);
         QFETCH(QString, failure);
+#ifdef Q_OS_WIN
+        if (QString::fromUtf8(QTest::currentDataTag()) == QStringLiteral("text GBK cannot hold") &&
+            !::IsValidCodePage(54936))
+            QSKIP("this system has no code page 54936 (GB18030); Wine 8 lacks it, every Windows has it");
+#endif
         QTemporaryDir run;
         rundir::setOverride(run.path());
         QVERIFY(QDir(run.path()).mkdir(QStringLiteral("panel")));
