@@ -34,9 +34,40 @@ bool folderOfEntryInside(const QString& path)
     return isInsideRoot(info.path());
 }
 
+// A link rather than what it leads to: a symbolic link, or on Windows also a junction (a folder link
+// that mklink /J and many installers make).
+bool isLink(const QFileInfo& info)
+{
+    return info.isSymLink() || info.isJunction();
+}
+
+// Removes the entry a link is, never what it leads to. Windows removes a link to a folder (also a
+// junction) as a folder, a link to a file as a file; elsewhere every link is unlinked as a file.
+bool removeLink(const QString& path)
+{
+    return QFile::remove(path) || QDir().rmdir(path);
+}
+
+// Removes a folder and all it holds, each link inside as a link. Not std::filesystem::remove_all:
+// MinGW's libstdc++ has no symlink_status of its own on Windows (its lstat is stat), so a linked
+// folder inside the tree looks like a folder, and remove_all would walk in and empty what it leads to.
+bool removeTree(const QString& path)
+{
+    const QFileInfo info(path);
+    if (isLink(info))
+        return removeLink(path);
+    if (!info.isDir())
+        return QFile::remove(path);
+    bool removedAll = true;
+    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext())
+        removedAll = removeTree(it.next()) && removedAll;
+    return removedAll && QDir().rmdir(path);
+}
+
 EntryKind kindOf(const QFileInfo& info, const QString& root)
 {
-    if (!info.isSymLink())
+    if (!isLink(info))
         return info.isDir() ? EntryKind::Folder : EntryKind::File;
     // A link leads to a folder that can be entered only when that folder lies inside.
     return info.isDir() && isInside(root, info.canonicalFilePath()) ? EntryKind::Folder : EntryKind::File;
@@ -137,22 +168,17 @@ bool removeFile(const QString& path)
 {
     if (!folderOfEntryInside(path))
         return false;
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(toFsPath(path), error);
-    if (error || std::filesystem::is_directory(status))
-        return false;
-    return std::filesystem::remove(toFsPath(path), error) && !error;
+    const QFileInfo info(path);
+    if (isLink(info))
+        return removeLink(path);
+    return !info.isDir() && QFile::remove(path);
 }
 
 bool removeFolderTree(const QString& path)
 {
-    if (!folderOfEntryInside(path))
-        return false;
-    // remove_all never follows a link: a link inside the tree, or the entry itself when it is a
-    // link, is removed as a link and what it points at stays.
-    std::error_code error;
-    const auto removed = std::filesystem::remove_all(toFsPath(path), error);
-    return !error && removed != static_cast<std::uintmax_t>(-1) && removed > 0;
+    // A link inside the tree, or the entry itself when it is a link, goes as a link and what it
+    // points at stays.
+    return folderOfEntryInside(path) && removeTree(path);
 }
 
 QString childPath(const QString& browserPath, const QString& name)

@@ -1,3 +1,4 @@
+#include "core/FileLinks.h"
 #include "core/TestFiles.h"
 #include "files/ServerFolder.h"
 #include "platform/RunDirectory.h"
@@ -17,6 +18,7 @@ class ServerFolderTest : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_run;
     std::unique_ptr<QTemporaryDir> m_outside;
+    bool m_links = false; // the four links of init() were made
 
     QString server(const QString& relative = {}) const
     {
@@ -45,10 +47,13 @@ private slots:
         writeRaw(server(QStringLiteral("world/level.dat")), "x");
         writeRaw(m_outside->filePath(QStringLiteral("secret.txt")), "keep");
         writeRaw(m_run->filePath(QStringLiteral("panel/velk.ini")), "[a]\n");
-        QVERIFY(QFile::link(m_outside->path(), server(QStringLiteral("outside"))));
-        QVERIFY(QFile::link(QStringLiteral("/etc"), server(QStringLiteral("etc"))));
-        QVERIFY(QFile::link(server(QStringLiteral("world")), server(QStringLiteral("world-link"))));
-        QVERIFY(QFile::link(QStringLiteral("../velk.ini"), server(QStringLiteral("settings"))));
+        m_links = makeSymbolicLink(m_outside->path(), server(QStringLiteral("outside"))) &&
+                  makeSymbolicLink(systemFolder(), server(QStringLiteral("etc"))) &&
+                  makeSymbolicLink(server(QStringLiteral("world")), server(QStringLiteral("world-link"))) &&
+                  makeSymbolicLink(QStringLiteral("../velk.ini"), server(QStringLiteral("settings")));
+#ifndef Q_OS_WIN
+        QVERIFY(m_links); // only Windows may lack them; the cases that need them skip there
+#endif
     }
     void cleanup()
     {
@@ -62,14 +67,17 @@ private slots:
         const serverfolder::Listing root =
             serverfolder::list(serverfolder::resolveFolder(QStringLiteral("/")));
         QVERIFY(root.readable);
-        QCOMPARE(
-            names(root, EntryKind::Folder),
-            (QStringList{QStringLiteral("plugins"), QStringLiteral("world"), QStringLiteral("world-link")}));
-        QCOMPARE(names(root, EntryKind::File),
-                 (QStringList{QStringLiteral("etc"), QStringLiteral("outside"),
-                              QStringLiteral("server.properties"), QStringLiteral("settings")}));
-        QCOMPARE(root.folders, 3);
-        QCOMPARE(root.files, 4);
+        QStringList folders{QStringLiteral("plugins"), QStringLiteral("world")};
+        QStringList files{QStringLiteral("server.properties")};
+        if (m_links) {
+            folders << QStringLiteral("world-link");
+            files << QStringLiteral("etc") << QStringLiteral("outside") << QStringLiteral("settings");
+            files.sort();
+        }
+        QCOMPARE(names(root, EntryKind::Folder), folders);
+        QCOMPARE(names(root, EntryKind::File), files);
+        QCOMPARE(root.folders, folders.size());
+        QCOMPARE(root.files, files.size());
         for (int i = 0; i < root.entries.size(); ++i)
             QCOMPARE(root.entries[i].kind, i < root.folders ? EntryKind::Folder : EntryKind::File);
     }
@@ -78,19 +86,23 @@ private slots:
     {
         QTest::addColumn<QString>("browserPath");
         QTest::addColumn<bool>("inside");
-        QTest::newRow("root") << QStringLiteral("/") << true;
-        QTest::newRow("sub-folder") << QStringLiteral("/world/region/") << true;
-        QTest::newRow("link inside") << QStringLiteral("/world-link/") << true;
-        QTest::newRow("parent") << QStringLiteral("/../") << false;
-        QTest::newRow("parent by a detour") << QStringLiteral("/world/../../") << false;
-        QTest::newRow("link to /etc") << QStringLiteral("/etc/") << false;
-        QTest::newRow("link outside") << QStringLiteral("/outside/") << false;
-        QTest::newRow("missing") << QStringLiteral("/gone/") << false;
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("root") << QStringLiteral("/") << true << false;
+        QTest::newRow("sub-folder") << QStringLiteral("/world/region/") << true << false;
+        QTest::newRow("link inside") << QStringLiteral("/world-link/") << true << true;
+        QTest::newRow("parent") << QStringLiteral("/../") << false << false;
+        QTest::newRow("parent by a detour") << QStringLiteral("/world/../../") << false << false;
+        QTest::newRow("link to a system folder") << QStringLiteral("/etc/") << false << true;
+        QTest::newRow("link outside") << QStringLiteral("/outside/") << false << true;
+        QTest::newRow("missing") << QStringLiteral("/gone/") << false << false;
     }
     void resolvesOnlyFoldersInside()
     {
         QFETCH(QString, browserPath);
         QFETCH(bool, inside);
+        QFETCH(bool, throughLink);
+        if (throughLink && !m_links)
+            NO_LINKS_HERE();
         QCOMPARE(!serverfolder::resolveFolder(browserPath).isEmpty(), inside);
         QCOMPARE(serverfolder::list(serverfolder::resolveFolder(browserPath)).readable, inside);
     }
@@ -148,7 +160,9 @@ private slots:
     // A folder tree goes with everything in it, but a link inside it goes as a link.
     void removingAFolderNeverFollowsALinkOut()
     {
-        QVERIFY(QFile::link(m_outside->path(), server(QStringLiteral("world/region/escape"))));
+        if (!m_links)
+            NO_LINKS_HERE();
+        LINK_OR_SKIP(m_outside->path(), server(QStringLiteral("world/region/escape")));
         const QString root = serverfolder::resolveFolder(QStringLiteral("/"));
         QVERIFY(serverfolder::removeFolderTree(root + QStringLiteral("/world")));
         QVERIFY(!QFileInfo::exists(server(QStringLiteral("world"))));

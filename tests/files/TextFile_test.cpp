@@ -1,3 +1,4 @@
+#include "core/SystemCodePages.h"
 #include "files/TextFile.h"
 
 #include <QTest>
@@ -53,6 +54,8 @@ private slots:
         QFETCH(Encoding, encoding);
         QFETCH(LineEnds, lineEnds);
         QFETCH(Readability, readability);
+        if (encoding == Encoding::Gb18030 && readability == Readability::Editable)
+            SKIP_WITHOUT_GB18030();
         const textfile::Decoded decoded = textfile::decode(bytes);
         QCOMPARE(decoded.text, text);
         QCOMPARE(decoded.encoding, encoding);
@@ -96,12 +99,13 @@ private slots:
     {
         const QString edited = QStringLiteral("名字: 服务器\n第二行");
         QCOMPARE(textfile::encode(edited, Encoding::Utf8, LineEnds::Lf), edited.toUtf8());
-        QCOMPARE(textfile::encode(edited, Encoding::Gb18030, LineEnds::CrLf),
-                 QByteArray("\xC3\xFB\xD7\xD6: \xB7\xFE\xCE\xF1\xC6\xF7\r\n\xB5\xDA\xB6\xFE\xD0\xD0"));
         // A mixed file keeps the line end most of its lines use.
         const textfile::Decoded mixed = textfile::decode("a\r\nb\r\nc\nd\r\n");
         QCOMPARE(textfile::encode(mixed.text, mixed.encoding, mixed.lineEnds),
                  QByteArray("a\r\nb\r\nc\r\nd\r\n"));
+        SKIP_WITHOUT_GB18030();
+        QCOMPARE(textfile::encode(edited, Encoding::Gb18030, LineEnds::CrLf),
+                 QByteArray("\xC3\xFB\xD7\xD6: \xB7\xFE\xCE\xF1\xC6\xF7\r\n\xB5\xDA\xB6\xFE\xD0\xD0"));
     }
 
     void refusedEndings_data()

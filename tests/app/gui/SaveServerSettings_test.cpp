@@ -1,4 +1,5 @@
 #include "app/gui/LauncherController.h"
+#include "core/SystemCodePages.h"
 #include "platform/RunDirectory.h"
 #include "settings/Settings.h"
 #include "ui/MainWindow.h"
@@ -24,8 +25,11 @@ private slots:
         QTest::addColumn<bool>("folderInTheWay");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("kind");
-        QTest::newRow("saved") << QStringLiteral("/opt/자바/bin/java") << false << settings::SaveSucceededText
-                               << int(boxes::Success);
+        QTest::newRow("saved, Chinese") << QStringLiteral("/opt/爪哇/bin/java") << false
+                                        << settings::SaveSucceededText << int(boxes::Success);
+        // Hangul is beyond GBK: the file takes GB18030's form for it.
+        QTest::newRow("saved, Hangul") << QStringLiteral("/opt/자바/bin/java") << false
+                                       << settings::SaveSucceededText << int(boxes::Success);
         QTest::newRow("server.ini is a folder")
             << QStringLiteral("/usr/bin/java") << true << settings::SaveFailedText << int(boxes::Error);
         QTest::newRow("line break") << QStringLiteral("/usr/bin/java\n[x]") << false
@@ -37,6 +41,8 @@ private slots:
         QFETCH(bool, folderInTheWay);
         QFETCH(QString, text);
         QFETCH(int, kind);
+        if (qstrcmp(QTest::currentDataTag(), "saved, Hangul") == 0)
+            SKIP_WITHOUT_GB18030();
         QTemporaryDir run;
         rundir::setOverride(run.path());
         LauncherController launcher;

@@ -2,6 +2,7 @@
 #include "config/ServerProperties.h"
 #include "config/gui/ConfigFeature.h"
 #include "config/gui/ServerIconController.h"
+#include "core/FileLinks.h"
 #include "core/TestFiles.h"
 #include "gui/BoxRecorder.h"
 #include "platform/AtomicFile.h"
@@ -143,14 +144,24 @@ private slots:
     }
 
     // A change the file does not take (here the server folder is a link that leaves the run
-    // directory, so nothing is written through it) is undone on the page and reported.
+    // directory, so nothing is written through it) is undone on the page and reported. Where the
+    // system makes no links (Wine), a read-only file is what refuses the change.
     void unwrittenChangesShowTheFile()
     {
         QTemporaryDir outside;
         QVERIFY(outside.isValid());
         writeRaw(outside.filePath(u"server.properties"_qs), serverprops::defaultTemplate());
         QVERIFY(QDir().mkpath(m_dir->filePath(u"panel"_qs)));
-        QVERIFY(QFile::link(outside.path(), m_dir->filePath(u"panel/server"_qs)));
+        const bool linked = makeSymbolicLink(outside.path(), m_dir->filePath(u"panel/server"_qs));
+#ifndef Q_OS_WIN
+        QVERIFY(linked);
+#endif
+        const QString kept =
+            linked ? outside.filePath(u"server.properties"_qs) : serverprops::propertiesPath();
+        if (!linked) {
+            writeRaw(kept, serverprops::defaultTemplate());
+            QVERIFY(QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+        }
         startLauncher();
         FlatButton* pvp = control<FlatButton>(u"PVP按钮"_qs);
         QVERIFY(pvp->isChecked());
@@ -167,7 +178,7 @@ private slots:
         QTest::keyClicks(players, u"5"_qs);
         QCOMPARE(players->text(), u"20"_qs);
         QCOMPARE(shown().takeFirst(), unwritten);
-        QCOMPARE(readWholeFile(outside.filePath(u"server.properties"_qs)), serverprops::defaultTemplate());
+        QCOMPARE(readWholeFile(kept), serverprops::defaultTemplate());
     }
 
     // "刷新" says so first, then shows what the file holds now; the port a launch moved the

@@ -1,4 +1,6 @@
 #include "app/gui/LauncherController.h"
+#include "core/FileLinks.h"
+#include "core/SystemCodePages.h"
 #include "core/TestFiles.h"
 #include "files/gui/FilesFeature.h"
 #include "files/gui/FolderBrowser.h"
@@ -193,9 +195,8 @@ private slots:
     // A link that leads out is listed as a file: it cannot be entered, opened or deleted through.
     void linksOutAreShownButNeverFollowed()
     {
-        QVERIFY(QFile::link(QStringLiteral("/etc"), server(QStringLiteral("etc"))));
-        QVERIFY(QFile::link(m_outside->filePath(QStringLiteral("secret.txt")),
-                            server(QStringLiteral("secret.txt"))));
+        LINK_OR_SKIP(systemFolder(), server(QStringLiteral("etc")));
+        LINK_OR_SKIP(m_outside->filePath(QStringLiteral("secret.txt")), server(QStringLiteral("secret.txt")));
         QVERIFY(listedAfter([this] { browser()->listFolder(); }));
         QVERIFY(rows().indexOf(QStringLiteral("etc")) >= 2);
         doubleClick(QStringLiteral("etc"));
@@ -316,7 +317,7 @@ private slots:
     // OK deletes what was selected when the question was asked, also after the browser moved on.
     void deleteKeepsTheTargetOfTheQuestion()
     {
-        QVERIFY(QFile::link(m_outside->path(), server(QStringLiteral("world/region/escape"))));
+        LINK_IF_POSSIBLE(m_outside->path(), server(QStringLiteral("world/region/escape")));
         writeRaw(server(QStringLiteral("world/region/r.0.0.mca")), "x");
         QVERIFY(select(QStringLiteral("world")));
         click(QStringLiteral("超级按钮101"));
@@ -376,6 +377,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, shown);
         QFETCH(QByteArray, afterEdit);
+        if (qstrcmp(QTest::currentDataTag(), "GBK Chinese") == 0)
+            SKIP_WITHOUT_GB18030();
         const QString file = server(QStringLiteral("plugins/config.yml"));
         writeRaw(file, bytes);
         QVERIFY(listedAfter([this] { doubleClick(QStringLiteral("plugins")); }));
@@ -421,16 +424,25 @@ private slots:
         clickAndLoad(QStringLiteral("超级按钮42"));
         QCOMPARE(editorBox()->toPlainText(), QStringLiteral("eula=false\n"));
 
-        // The file was swapped for a link out while it was open: the save refuses and says so.
+        // The file was swapped for a link out while it was open: the save refuses and says so. Where
+        // the system makes no links (Wine), a file made read-only meanwhile is refused the same way.
         editorBox()->setPlainText(QStringLiteral("eula=true\n"));
-        QVERIFY(QFile::remove(server(QStringLiteral("eula.txt"))));
-        QVERIFY(QFile::link(m_outside->filePath(QStringLiteral("secret.txt")),
-                            server(QStringLiteral("eula.txt"))));
+        const QString eula = server(QStringLiteral("eula.txt"));
+        QVERIFY(QFile::remove(eula));
+        const bool linked = makeSymbolicLink(m_outside->filePath(QStringLiteral("secret.txt")), eula);
+#ifndef Q_OS_WIN
+        QVERIFY(linked);
+#endif
+        if (!linked) {
+            writeRaw(eula, "eula=false\n");
+            QVERIFY(QFile::setPermissions(eula, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+        }
         click(QStringLiteral("超级按钮40"));
         QCOMPARE(lastBox(), infoText(QStringLiteral("保存/eula.txt数据失败"), 2));
         QCOMPARE(innerPage(), 1);
         QCOMPARE(readAll(m_outside->filePath(QStringLiteral("secret.txt"))), QByteArray("keep"));
-        QVERIFY(QFileInfo(server(QStringLiteral("eula.txt"))).isSymLink());
+        QCOMPARE(QFileInfo(eula).isSymLink(), linked);
+        QCOMPARE(readAll(eula), linked ? QByteArray("keep") : QByteArray("eula=false\n"));
 
         click(QStringLiteral("超级按钮41"));
         QCOMPARE(openQuestion(), QStringLiteral("confirm|在线编辑|是否要取消编辑？"));
