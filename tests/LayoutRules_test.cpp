@@ -74,10 +74,10 @@ class LayoutRulesTest : public QObject {
 private slots:
     void includesPointOneWay()
     {
-        static const QRegularExpression systemHeader(
-            QStringLiteral("^<(unistd|fcntl|poll|signal|spawn|pthread|dirent|pwd|grp|dlfcn|termios|"
-                           "sys/[^>]+|linux/[^>]+|netinet/[^>]+|arpa/[^>]+|"
-                           "windows|winsock2|ws2tcpip|iphlpapi|psapi|shlobj|shellapi|objbase|objidl|shobjidl)\\.h>$"));
+        static const QRegularExpression systemHeader(QStringLiteral(
+            "^<(unistd|fcntl|poll|signal|spawn|pthread|dirent|pwd|grp|dlfcn|termios|"
+            "sys/[^>]+|linux/[^>]+|netinet/[^>]+|arpa/[^>]+|"
+            "windows|winsock2|ws2tcpip|iphlpapi|psapi|shlobj|shellapi|objbase|objidl|shobjidl)\\.h>$"));
         QStringList violations;
         const QList<Include> all = includes();
         QVERIFY2(all.size() > 100, "the source tree was not found");

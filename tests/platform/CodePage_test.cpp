@@ -1,10 +1,7 @@
+#include "core/SystemCodePages.h"
 #include "platform/CodePage.h"
 
 #include <QTest>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 class CodePageTest : public QObject {
     Q_OBJECT
@@ -31,10 +28,8 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, plainGbk);
-#ifdef Q_OS_WIN
-        if (!plainGbk && !::IsValidCodePage(54936))
-            QSKIP("this system has no code page 54936 (GB18030); Wine 8 lacks it, every Windows has it");
-#endif
+        if (!plainGbk)
+            SKIP_WITHOUT_GB18030();
         bool lossless = false;
         const QByteArray bytes = codepage::toGbkExtended(text, &lossless);
         QVERIFY(lossless);

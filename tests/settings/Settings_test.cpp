@@ -1,4 +1,5 @@
 #include "core/SmallFileSystem.h"
+#include "core/SystemCodePages.h"
 #include "core/TestFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
@@ -11,10 +12,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 using Values = QList<std::pair<QString, QString>>;
 
@@ -49,11 +46,8 @@ private slots:
     {
         QFETCH(QString, javaPath);
         QFETCH(QString, failure);
-#ifdef Q_OS_WIN
-        if (QString::fromUtf8(QTest::currentDataTag()) == QStringLiteral("text GBK cannot hold") &&
-            !::IsValidCodePage(54936))
-            QSKIP("this system has no code page 54936 (GB18030); Wine 8 lacks it, every Windows has it");
-#endif
+        if (QString::fromUtf8(QTest::currentDataTag()) == QStringLiteral("text GBK cannot hold"))
+            SKIP_WITHOUT_GB18030();
         QTemporaryDir run;
         rundir::setOverride(run.path());
         QVERIFY(QDir(run.path()).mkdir(QStringLiteral("panel")));

@@ -74,7 +74,8 @@ void DiskWriter::run()
         m_busy = true;
         const bool failedBefore = m_failed; // after one failure the rest is not written either
         lock.unlock();
-        const bool ok = !failedBefore && files::writeAt(job.fd, job.bytes.data(), job.bytes.size(), job.offset);
+        const bool ok =
+            !failedBefore && files::writeAt(job.fd, job.bytes.data(), job.bytes.size(), job.offset);
         lock.lock();
         m_busy = false;
         m_queuedBytes -= job.bytes.size();

@@ -1,4 +1,5 @@
 #include "platform/JavaLocations.h"
+
 #include "platform/JavaRegistry.h"
 
 #include <QDir>

@@ -89,7 +89,10 @@ class SmallFileSystem {
 public:
     explicit SmallFileSystem(qint64 = 0) {}
     bool isMounted() const { return false; }
-    QString error() const { return QStringLiteral("no small file system can be mounted for a test on this system"); }
+    QString error() const
+    {
+        return QStringLiteral("no small file system can be mounted for a test on this system");
+    }
     QString path() const { return {}; }
     QString filePath(const QString&) const { return {}; }
     bool fill() { return false; }
