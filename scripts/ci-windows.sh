@@ -53,8 +53,10 @@ wineboot -i >/dev/null 2>&1
 echo "ci-windows: Wine prefix ready after $((SECONDS - start)) s"
 
 failed=()
-for program in "$build"/tests/*_test.exe; do
-    name=$(basename "$program" .exe)
+# The test programs this build defines (a stale .exe of an earlier build is not one of them).
+mapfile -t names < <(ctest --test-dir "$build" -N | sed -n 's/^ *Test *#[0-9]*: *//p')
+for name in "${names[@]}"; do
+    program="$build/tests/$name.exe"
     source=$(find tests -name "$name.cpp" | head -n1)
     arguments=()
     # A widget test takes Qt's platform option; a core test would refuse it as unknown.
