@@ -217,8 +217,13 @@ private slots:
         QVERIFY(m_server.listen());
         // The launcher's way in: the carried bytes written out as xldl.dll, then bound by name.
         const QByteArray bytes = engineLibraryBytes();
+        // A library the system loader takes: a PE DLL on Windows, an ELF shared object elsewhere.
+#ifdef Q_OS_WIN
+        QVERIFY(bytes.startsWith("MZ"));
+#else
         QVERIFY(bytes.startsWith("\x7f"
                                  "ELF"));
+#endif
         m_libraryPath = m_dir.filePath(QStringLiteral("xldl.dll"));
         QVERIFY(writeEngineLibrary(m_libraryPath));
         const QDateTime written = QFileInfo(m_libraryPath).lastModified();
