@@ -10,6 +10,12 @@ namespace shell {
 
 namespace {
 
+QString& desktopOverride()
+{
+    static QString folder;
+    return folder;
+}
+
 // The value of XDG_DESKTOP_DIR as xdg-user-dir gives it: the user-dirs.dirs file of the
 // configuration folder wins over the environment; "$HOME" in it is the home folder.
 QString xdgDesktopSetting()
@@ -40,6 +46,8 @@ QString xdgDesktopSetting()
 
 QString desktopFolder()
 {
+    if (!desktopOverride().isEmpty())
+        return desktopOverride();
     // Read from the file rather than by running xdg-user-dir: no child process, and no wait, on the
     // user-interface thread.
     static const QString cached = [] {
@@ -50,6 +58,11 @@ QString desktopFolder()
         return QFileInfo(fallback).isDir() ? fallback : QDir::homePath();
     }();
     return cached;
+}
+
+void setDesktopOverride(const QString& folder)
+{
+    desktopOverride() = folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
 }
 
 bool openWithDefaultProgram(const QString& pathOrUrl)

@@ -12,9 +12,20 @@
 // clang-format on
 
 namespace shell {
+namespace {
+
+QString& desktopOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
 
 QString desktopFolder()
 {
+    if (!desktopOverride().isEmpty())
+        return desktopOverride();
     static const QString cached = [] {
         wchar_t* folder = nullptr;
         QString found;
@@ -24,6 +35,11 @@ QString desktopFolder()
         return !found.isEmpty() && QFileInfo(found).isDir() ? found : QDir::homePath();
     }();
     return cached;
+}
+
+void setDesktopOverride(const QString& folder)
+{
+    desktopOverride() = folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
 }
 
 bool openWithDefaultProgram(const QString& pathOrUrl)

@@ -80,9 +80,15 @@ private slots:
     {
         // The desktop is found once per process, through xdg-user-dir or ~/Desktop: both lead here.
         QVERIFY(QDir().mkpath(desktop()));
+#ifdef Q_OS_WIN
+        // The Windows desktop is a known folder that no variable moves, and under Wine it is a link
+        // to the Linux home: the test names its own folder instead.
+        shell::setDesktopOverride(desktop());
+#else
         qputenv("HOME", m_home.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral(".config")).toUtf8());
         qputenv("XDG_DESKTOP_DIR", desktop().toUtf8());
+#endif
         QCOMPARE(shell::desktopFolder(), desktop());
         QVERIFY(m_demo.start());
         downloadsettings::setCatalogueHostOverride(m_demo.host());

@@ -3,6 +3,7 @@
 #include "ui/MainWindow.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +32,14 @@ private slots:
     {
         QFETCH(QString, list);
         QFETCH(QString, header);
+#ifdef Q_OS_WIN
+        // The offscreen platform of Qt for Windows reads fonts only from QT_QPA_FONTDIR (under Wine
+        // passed as WINEQT_QPA_FONTDIR) or Qt's lib/fonts. Without any, every character, blanks
+        // included, is a 12-pixel box and the spaced titles run past their label; the Windows
+        // platform measures with the system's fonts.
+        if (QFontDatabase::families().isEmpty())
+            QSKIP("no fonts for the offscreen platform: set QT_QPA_FONTDIR");
+#endif
         QTemporaryDir runDir;
         QVERIFY(runDir.isValid());
         rundir::setOverride(runDir.path());

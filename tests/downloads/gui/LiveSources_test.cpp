@@ -102,9 +102,15 @@ private slots:
     void initTestCase()
     {
         QVERIFY(QDir().mkpath(desktop()));
+#ifdef Q_OS_WIN
+        // The Windows desktop is a known folder that no variable moves, and under Wine it is a link
+        // to the Linux home: the test names its own folder instead.
+        shell::setDesktopOverride(desktop());
+#else
         qputenv("HOME", m_home.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral(".config")).toUtf8());
         qputenv("XDG_DESKTOP_DIR", desktop().toUtf8());
+#endif
         QCOMPARE(shell::desktopFolder(), desktop());
         QVERIFY(m_demo.start());
         downloadsettings::setCatalogueHostOverride({});
@@ -250,13 +256,15 @@ private slots:
         QVERIFY(!damaged.isEmpty());
         damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5a);
         // Damage arrives as a new file: writing into the library the engine runs from would change
-        // the code under it.
+        // the code under it. The library in use is moved aside rather than removed: Windows refuses
+        // to delete or overwrite a loaded DLL, but renames it.
         const auto damage = [&] {
             QFile file(path + QStringLiteral(".new"));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(damaged);
             file.close();
-            QFile::remove(path);
+            QFile::remove(path + QStringLiteral(".old"));
+            QFile::rename(path, path + QStringLiteral(".old"));
             QVERIFY(QFile::rename(path + QStringLiteral(".new"), path));
         };
         damage();

@@ -36,11 +36,14 @@ OpenResult openLocked(const std::string& path, Handle* out)
     const std::wstring name = wide(path);
     if (name.empty())
         return OpenResult::Failed;
-    // No sharing for writes: a second writer's open fails, which is the lock. FILE_FLAG_OPEN_REPARSE_POINT
-    // opens a link (or junction) itself, which the attribute check then turns away.
+    // No sharing for writes: a second writer's open fails, which is the lock. Sharing for delete lets
+    // the finished NAME.td be renamed to its final name while this handle still holds it, as a rename
+    // of an open file works on Linux; without it MoveFileExW fails with a sharing violation and every
+    // finished download failed. FILE_FLAG_OPEN_REPARSE_POINT opens a link (or junction) itself, which
+    // the attribute check then turns away.
     const HANDLE file =
-        ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ? OpenResult::Skip
