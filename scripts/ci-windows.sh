@@ -13,7 +13,7 @@ if [ -z "${VELK_WIN64_SDK:-}" ] && [ -f ../shared/windows/velk-win64-sdk.tar.xz 
     export VELK_WIN64_SDK="$PWD/../shared/windows/velk-win64-sdk.tar.xz"
 fi
 missing=()
-for p in wine wine64 xvfb xauth; do
+for p in wine wine64 xvfb xauth fonts-wqy-microhei; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
@@ -42,6 +42,9 @@ done
 
 WINEPREFIX=$(mktemp -d /tmp/velk-wine.XXXXXX)
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Qt's offscreen plugin on Windows reads fonts from QT_QPA_FONTDIR only; Wine hands a WINEQT_*
+# variable to Windows programs as QT_*. Without fonts every glyph is a box and text widths are wrong.
+export WINEQT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\wqy'
 # A virtual display: the screenshot test draws through the real Windows platform plugin, whose
 # text Wine renders with the machine's fonts (the offscreen plugin has none under Wine).
 display=":$((90 + RANDOM % 400))"
