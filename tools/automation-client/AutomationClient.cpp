@@ -12,6 +12,22 @@
 #include <iostream>
 #include <string>
 
+namespace {
+
+bool answers(QLocalSocket& socket)
+{
+    socket.write("wait 0\n");
+    socket.flush();
+    const QDeadlineTimer deadline(3000);
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(int(deadline.remainingTime())) && !socket.canReadLine())
+            return false;
+    }
+    return socket.readLine().startsWith("ok");
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -24,7 +40,9 @@ int main(int argc, char* argv[])
     const QDeadlineTimer connectDeadline(60000);
     while (true) {
         socket.connectToServer(socketfile::serverName(socketPath)); // a named pipe on Windows
-        if (socket.waitForConnected(1000))
+        // A connection counts once it answers: under Wine a pipe opened while the launcher is
+        // still starting can connect and yet never be served; a fresh one is.
+        if (socket.waitForConnected(1000) && answers(socket))
             break;
         socket.abort();
         if (connectDeadline.hasExpired()) {

@@ -59,9 +59,12 @@ bool LauncherClient::start(const QString& runDir, const QStringList& extraArgume
             if (socketfile::namesAreFiles() && !QFileInfo::exists(m_socketPath))
                 return false;
             m_socket.connectToServer(socketfile::serverName(m_socketPath));
-            if (m_socket.waitForConnected(1000))
+            // The connection must also carry an answer: under Wine a pipe opened while the
+            // launcher is still starting can connect and yet never be served; a fresh one is.
+            if (m_socket.waitForConnected(1000) && sendRaw("wait 0\n", 3000).ok)
                 return true;
             m_socket.abort();
+            m_buffer.clear();
             return false;
         },
         timeoutMs);
