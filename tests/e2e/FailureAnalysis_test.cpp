@@ -1,3 +1,4 @@
+#include "core/ReplayingJava.h"
 #include "gui/DemoRun.h"
 #include "gui/LauncherClient.h"
 
@@ -18,6 +19,10 @@ namespace {
 QString standInJava(const QString& home, const QString& version, const QString& log)
 {
     writeRaw(home + QStringLiteral("/release"), "JAVA_VERSION=\"" + version.toLatin1() + "\"\n");
+#ifdef Q_OS_WIN
+    return replayingJava(home + QStringLiteral("/bin/java.exe"),
+                         QStringLiteral(VELK_TEST_DATA_DIR "/failures/") + log);
+#endif
     const QString program = home + QStringLiteral("/bin/java");
     writeRaw(program,
              QStringLiteral("#!/bin/sh\ncase \"$*\" in *-version*) exit 0;; esac\ncat '%1'\nexit 1\n")
