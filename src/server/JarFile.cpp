@@ -1,12 +1,13 @@
 #include "server/JarFile.h"
 
+#include "platform/ZipPath.h"
+
 #include <zip.h>
 
 JarFile::JarFile(const QString& path)
 {
     int error = 0;
-    // libzip takes UTF-8 names on every system.
-    m_zip = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &error);
+    m_zip = zip_open(toZipPath(path).constData(), ZIP_RDONLY, &error);
 }
 
 JarFile::~JarFile()

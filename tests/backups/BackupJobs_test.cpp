@@ -4,6 +4,7 @@
 #include "backups/BackupProgress.h"
 #include "core/SmallFileSystem.h"
 #include "core/TestFiles.h"
+#include "platform/ZipPath.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -65,13 +66,58 @@ void makeServer(const QString& server)
     QDir().mkpath(server + QStringLiteral("/空文件夹"));
 }
 
+#ifndef Q_OS_WIN
 QString runTool(const QString& program, const QStringList& args, int* exitCode)
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(60000);
-    *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    // A tool that never started has not passed anything.
+    const bool finished = p.waitForFinished(60000);
+    *exitCode = finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+#endif
+
+// What another zip reader finds wrong with the archive (`unzip -t` reads every entry and checks its
+// CRC), or nothing. Windows has no unzip: there the restore that follows each use, which reads every
+// entry back through libzip and checks its CRC, stands alone.
+QString unzipFaults(const QString& archive)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(archive);
+    return {};
+#else
+    int code = 0;
+    const QString output = runTool(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}, &code);
+    return code == 0 ? QString() : QStringLiteral("unzip -t: ") + output;
+#endif
+}
+
+// Each entry's compression method, in zipinfo's words ("stor", "defN"), on a line with its name:
+// zipinfo's listing, or on Windows, which has no zipinfo, the archive's directory as libzip reads it.
+QString methodListing(const QString& archive)
+{
+#ifdef Q_OS_WIN
+    int error = 0;
+    zip_t* zip = zip_open(toZipPath(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!zip)
+        return {};
+    QString listing;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0)
+            continue;
+        const char* method = st.comp_method == ZIP_CM_STORE     ? "stor"
+                             : st.comp_method == ZIP_CM_DEFLATE ? "defN"
+                                                                : "?";
+        listing += QLatin1String(method) + QLatin1Char(' ') + QString::fromUtf8(st.name) + QLatin1Char('\n');
+    }
+    zip_discard(zip);
+    return listing;
+#else
+    int code = 0;
+    return runTool(QStringLiteral("zipinfo"), {archive}, &code);
+#endif
 }
 
 BackupOutcome backUp(const QString& server, const QString& folder, BackupScope scope, const QDateTime& time,
@@ -105,7 +151,7 @@ QString restore(const QString& archive, const QString& server, const QString& fo
 void writeCrafted(const QString& path, const Entries& entries)
 {
     int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t* archive = zip_open(toZipPath(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     QVERIFY(archive);
     static const char data[] = "payload";
     for (const auto& [name, mode] : entries) {
@@ -138,10 +184,9 @@ private slots:
         QVERIFY(full.skipped.isEmpty());
         QCOMPARE(full.fileCount, 8);
         const QString archive = folder + QLatin1Char('/') + full.fileName;
-        int code = 0;
-        const QString test = runTool(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}, &code);
-        QVERIFY2(code == 0, qPrintable(test));
-        const QString listing = runTool(QStringLiteral("zipinfo"), {archive}, &code);
+        const QString faults = unzipFaults(archive);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
+        const QString listing = methodListing(archive);
         QVERIFY(
             listing.contains(QRegularExpression(QStringLiteral("stor[^\\n]*world/region/r\\.0\\.0\\.mca"))));
         QVERIFY(listing.contains(QRegularExpression(QStringLiteral("stor[^\\n]*plugins/Essentials\\.jar"))));
@@ -226,11 +271,8 @@ private slots:
         const BackupOutcome outcome =
             backUp(server, folder, BackupScope::Full, QDateTime::currentDateTime(), 0, options);
         QVERIFY2(outcome.ok(), qPrintable(outcome.message));
-        int code = 0;
-        const QString test =
-            runTool(QStringLiteral("unzip"),
-                    {QStringLiteral("-t"), folder + QLatin1Char('/') + outcome.fileName}, &code);
-        QVERIFY2(code == 0, qPrintable(test));
+        const QString faults = unzipFaults(folder + QLatin1Char('/') + outcome.fileName);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
         const QString restored = run.filePath(QStringLiteral("restored"));
         QCOMPARE(restore(folder + QLatin1Char('/') + outcome.fileName, restored, folder), QString());
         QCOMPARE(snapshot(restored), before);

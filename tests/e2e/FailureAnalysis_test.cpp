@@ -1,15 +1,27 @@
+#include "core/ReplayingJava.h"
 #include "gui/DemoRun.h"
 #include "gui/LauncherClient.h"
+#ifdef Q_OS_WIN
+#include "gui/StandInServer.h"
+#endif
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <zip.h>
 
 using demorun::freePort;
-using demorun::prepareRunDirectory;
 using demorun::waitForText;
+#ifdef Q_OS_WIN
+// No Java and no demo server under Windows here: the stand-in's run directory, whose Java path each
+// case replaces anyway and whose core is never run.
+using standin::prepareRunDirectory;
+#else
+using demorun::prepareRunDirectory;
+#endif
 
 namespace {
 
@@ -18,6 +30,10 @@ namespace {
 QString standInJava(const QString& home, const QString& version, const QString& log)
 {
     writeRaw(home + QStringLiteral("/release"), "JAVA_VERSION=\"" + version.toLatin1() + "\"\n");
+#ifdef Q_OS_WIN
+    return replayingJava(home + QStringLiteral("/bin/java.exe"),
+                         QStringLiteral(VELK_TEST_DATA_DIR "/failures/") + log);
+#endif
     const QString program = home + QStringLiteral("/bin/java");
     writeRaw(program,
              QStringLiteral("#!/bin/sh\ncase \"$*\" in *-version*) exit 0;; esac\ncat '%1'\nexit 1\n")
@@ -87,6 +103,16 @@ private slots:
         writeJava17Core(dir + QStringLiteral("/panel/server/demo-server.jar"));
         useJava(dir, standInJava(root.filePath(QStringLiteral("jre8")), QStringLiteral("1.8.0_402"),
                                  QStringLiteral("java_too_old_paper.log")));
+#ifdef Q_OS_WIN
+        // The machine's own fitting Java, which the Linux machine has: the demo console, a Java 17 to
+        // its -version, as java.exe on the PATH the launcher inherits.
+        const QString machineBin = root.filePath(QStringLiteral("jdk17/bin"));
+        QVERIFY(QDir().mkpath(machineBin));
+        QVERIFY(QFile::copy(QStringLiteral(VELK_DEMO_CONSOLE), machineBin + QStringLiteral("/java.exe")));
+        const QByteArray savedPath = qgetenv("PATH");
+        qputenv("PATH", QDir::toNativeSeparators(machineBin).toLocal8Bit() + ';' + savedPath);
+        const auto restorePath = qScopeGuard([&savedPath] { qputenv("PATH", savedPath); });
+#endif
         LauncherClient launcher;
         QVERIFY2(launcher.start(dir), qPrintable(launcher.lastError()));
         QCOMPARE(launcher.send(QStringLiteral("click 超级按钮3")).line, QStringLiteral("ok"));

@@ -1,6 +1,7 @@
 #include "app/Workspace.h"
 #include "config/ServerProperties.h"
 #include "core/LocalJavaAndPort.h"
+#include "core/ReplayingJava.h"
 #include "core/TestFiles.h"
 #include "platform/RunDirectory.h"
 #include "server/ServerRuntime.h"
@@ -36,6 +37,10 @@ class FailureRunTest : public QObject {
     // A `java` that answers the version questions like a Java 17 and otherwise prints `log`.
     QString standInJava(const QString& log)
     {
+#ifdef Q_OS_WIN
+        return replayingJava(m_dir.filePath(QStringLiteral("jdk/bin/java.exe")),
+                             QStringLiteral(VELK_TEST_DATA_DIR "/failures/") + log);
+#endif
         const QString program = m_dir.filePath(QStringLiteral("jdk/bin/java"));
         const QString script = QStringLiteral("#!/bin/sh\n"
                                               "case \"$*\" in *-version*)\n"
@@ -68,7 +73,10 @@ private slots:
         });
         connect(m_runtime.get(), &ServerRuntime::consoleCleared, this, [this] { m_console.clear(); });
     }
-    void cleanup() { m_runtime.reset(); }
+    void cleanup()
+    {
+        m_runtime.reset();
+    }
 
     void explainsAndRestartsOnlyWhenARestartCanHelp_data()
     {

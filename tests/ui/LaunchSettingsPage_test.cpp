@@ -1,6 +1,7 @@
 #include "app/gui/LauncherController.h"
 #include "gui/LauncherFixture.h"
 #include "platform/CodePage.h"
+#include "platform/JavaRegistry.h"
 #include "platform/RunDirectory.h"
 #include "server/gui/ExtraArgsWindow.h"
 #include "server/gui/JavaChooserWindow.h"
@@ -32,6 +33,7 @@ class LaunchSettingsPageTest : public QObject {
 private:
     QTemporaryDir m_runtimes; // fake Java homes, shared by all cases
     QByteArray m_savedJavaHome;
+    QByteArray m_savedPath;
     std::unique_ptr<LauncherFixture> m_launcher;
     LaunchSettingsController* m_controller = nullptr;
     QStringList m_boxes; // "title|text|kind" of every box shown, in order
@@ -58,7 +60,7 @@ private:
     {
         const QString home = m_runtimes.filePath(name);
         QDir().mkpath(home + QStringLiteral("/bin"));
-        QFile java(home + QStringLiteral("/bin/java"));
+        QFile java(home + QStringLiteral("/bin/") + javaregistry::programFileName());
         if (!java.open(QIODevice::WriteOnly))
             qFatal("cannot write the fake java");
         java.write(script);
@@ -74,18 +76,54 @@ private:
     }
     QString quickRuntime() { return m_runtimes.filePath(QStringLiteral("quick")); }
 
+#ifdef Q_OS_WIN
+    // Windows runs no shell script. The head of a 32-bit program says what the script's lack of an
+    // ELF header says on Linux (the release file answers the version, so it is never run), and the
+    // demo console answers -version as a JDK does.
+    static QByteArray program32BitHead()
+    {
+        QByteArray head(64, '\0');
+        head[0] = 'M';
+        head[1] = 'Z';
+        head[60] = 64; // the PE header follows right here
+        return head + QByteArrayLiteral("PE\0\0\x4c\x01");
+    }
+    static QByteArray demoConsole()
+    {
+        QFile program(QStringLiteral(VELK_DEMO_CONSOLE));
+        if (!program.open(QIODevice::ReadOnly))
+            qFatal("cannot read the demo console");
+        return program.readAll();
+    }
+#endif
+
 private slots:
     void initTestCase()
     {
         QVERIFY(m_runtimes.isValid());
         m_savedJavaHome = qgetenv("JAVA_HOME");
+        m_savedPath = qgetenv("PATH");
+#ifdef Q_OS_WIN
+        makeRuntime(QStringLiteral("quick"), true, program32BitHead());
+        makeRuntime(QStringLiteral("slow"), false, demoConsole());
+        // The machine's own runtime, which the Linux machine has in /usr/lib/jvm, is found on PATH.
+        makeRuntime(QStringLiteral("machine"), false, demoConsole());
+        qputenv("PATH",
+                QDir::toNativeSeparators(m_runtimes.filePath(QStringLiteral("machine/bin"))).toLocal8Bit() +
+                    ';' + m_savedPath);
+        return;
+#endif
         // A shell script is not a 64-bit program, so the lookup reports "x86".
         makeRuntime(QStringLiteral("quick"), true, "#!/bin/sh\necho 'openjdk version \"17.0.8\"' >&2\n");
         // No release file: the version comes from running the program, which takes a while.
         makeRuntime(QStringLiteral("slow"), false,
                     "#!/bin/sh\nsleep 1\necho 'openjdk version \"17.0.8\"' >&2\n");
     }
-    void cleanupTestCase() { qputenv("JAVA_HOME", m_savedJavaHome); }
+    void cleanupTestCase()
+    {
+        qputenv("JAVA_HOME", m_savedJavaHome);
+        qputenv("PATH", m_savedPath);
+    }
 
     void init()
     {
@@ -168,7 +206,7 @@ private slots:
         QVERIFY(list);
         QVERIFY(list->count() >= 2);
         QCOMPARE(list->currentRow(), 0);
-        const QString quick = quickRuntime() + QStringLiteral("/bin/java");
+        const QString quick = quickRuntime() + QStringLiteral("/bin/") + javaregistry::programFileName();
         QVERIFY(field(u"编辑框3")->text() != quick); // the script runtime counts as 32-bit
         QList<QListWidgetItem*> rows = list->findItems(quick, Qt::MatchEndsWith);
         QCOMPARE(rows.size(), 1);

@@ -1,5 +1,6 @@
 #include "app/gui/LauncherController.h"
 #include "gui/LauncherFixture.h"
+#include "platform/Autostart.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/RunDirectory.h"
@@ -303,7 +304,17 @@ private slots:
     {
         QTemporaryDir config;
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+#ifdef Q_OS_WIN
+        // Windows has no XDG autostart folder: the entry is a shortcut in the user's Startup
+        // folder, and a shortcut file holds its arguments as UTF-16.
+        const QString entry = autostart::entryPath(settings::AutostartEntryName);
+        const auto encoded = [](const QString& text) {
+            return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        };
+#else
         const QString entry = config.filePath(QStringLiteral("autostart/VelkManager.desktop"));
+        const auto encoded = [](const QString& text) { return text.toUtf8(); };
+#endif
         click(QStringLiteral("超级按钮39"));
         QVERIFY(QFileInfo::exists(entry));
         QCOMPARE(settings::readPreference(settings::AutostartKey), QStringLiteral("启用"));
@@ -311,7 +322,7 @@ private slots:
         QFile file(entry);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString runDirArgument = QStringLiteral("\"--run-dir\" \"%1\"").arg(m_launcher->runDir());
-        QVERIFY(file.readAll().contains(runDirArgument.toUtf8()));
+        QVERIFY(file.readAll().contains(encoded(runDirArgument)));
         file.close();
         click(QStringLiteral("超级按钮39"));
         QVERIFY(!QFileInfo::exists(entry));

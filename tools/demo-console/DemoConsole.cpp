@@ -3,8 +3,13 @@
 // online mode off, then "Done"), answers to a few commands, and "stop" (or the end of input) saves
 // and ends it with status 0. Started with "-version" it answers as a Java runtime does, so that it
 // can stand in for `java` in the launch settings; every other argument is ignored.
+//
+// With VELK_DEMO_CONSOLE_REPLAY naming a log file, it plays a server that failed to start instead:
+// that log on standard output, then status 1 (the tests of the failure analysis replay real
+// server logs this way where no shell script can stand in for `java`).
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -73,6 +78,15 @@ int main(int argc, char** argv)
                                  "OpenJDK 64-Bit Server VM (build 17.0.15+6, mixed mode, sharing)\n");
             return 0;
         }
+    }
+    if (const char* replay = std::getenv("VELK_DEMO_CONSOLE_REPLAY"); replay && *replay) {
+        std::ifstream log(replay, std::ios::binary);
+        if (!log) {
+            std::fprintf(stderr, "demo-console: cannot read %s\n", replay);
+            return 2;
+        }
+        std::cout << log.rdbuf() << std::flush;
+        return 1;
     }
     const auto started = std::chrono::steady_clock::now();
     if (!eulaAccepted()) {
