@@ -1,7 +1,7 @@
 #include "backups/ArchiveReader.h"
 
 #include "backups/BackupProgress.h"
-#include "platform/ZipPath.h"
+#include "platform/NativePath.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -29,7 +29,7 @@ using ArchiveHandle = std::unique_ptr<zip_t, ArchiveCloser>;
 ArchiveHandle openArchive(const QString& path, int flags, QString* error)
 {
     int code = 0;
-    zip_t* archive = zip_open(toZipPath(path).constData(), flags | ZIP_RDONLY, &code);
+    zip_t* archive = zip_open(nativepath::toZipPath(path).constData(), flags | ZIP_RDONLY, &code);
     if (!archive && error) {
         zip_error_t e;
         zip_error_init_with_code(&e, code);

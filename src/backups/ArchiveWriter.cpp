@@ -3,9 +3,9 @@
 #include "backups/BackupProgress.h"
 #include "platform/FileSync.h"
 #include "platform/FileTransfer.h"
+#include "platform/NativePath.h"
 #include "platform/ThreadName.h"
 #include "platform/ThreadPriority.h"
-#include "platform/ZipPath.h"
 #include "threads/BackgroundJob.h"
 
 #include <QFile>
@@ -355,7 +355,7 @@ QString zipErrorText(int code)
 bool verifyArchive(const QString& path, const QList<ArchiveItem>& items, BackupProgress& progress,
                    QString* detail)
 {
-    const QByteArray native = toZipPath(path);
+    const QByteArray native = nativepath::toZipPath(path);
     int error = 0;
     zip_t* archive = zip_open(native.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!archive) {
@@ -465,7 +465,7 @@ ArchiveResult writeVerifiedArchive(const QList<ArchiveItem>& items, const QStrin
     }
 
     int openError = 0;
-    zip_t* archive = zip_open(toZipPath(partPath).constData(), ZIP_CREATE | ZIP_EXCL, &openError);
+    zip_t* archive = zip_open(nativepath::toZipPath(partPath).constData(), ZIP_CREATE | ZIP_EXCL, &openError);
     if (!archive)
         return failed(ArchiveResult::Status::WriteFailed, zipErrorText(openError), partPath);
 

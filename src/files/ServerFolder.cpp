@@ -1,6 +1,6 @@
 #include "files/ServerFolder.h"
 
-#include "platform/FsPath.h"
+#include "platform/NativePath.h"
 #include "platform/RunDirectory.h"
 
 #include <QDir>
@@ -153,7 +153,7 @@ bool createFolder(const QString& path)
     if (!folderOfEntryInside(path))
         return false;
     std::error_code error;
-    return std::filesystem::create_directory(toFsPath(path), error) && !error;
+    return std::filesystem::create_directory(nativepath::toFsPath(path), error) && !error;
 }
 
 bool createEmptyFile(const QString& path)

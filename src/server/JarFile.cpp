@@ -1,13 +1,13 @@
 #include "server/JarFile.h"
 
-#include "platform/ZipPath.h"
+#include "platform/NativePath.h"
 
 #include <zip.h>
 
 JarFile::JarFile(const QString& path)
 {
     int error = 0;
-    m_zip = zip_open(toZipPath(path).constData(), ZIP_RDONLY, &error);
+    m_zip = zip_open(nativepath::toZipPath(path).constData(), ZIP_RDONLY, &error);
 }
 
 JarFile::~JarFile()

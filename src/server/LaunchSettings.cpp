@@ -2,7 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
-#include "platform/FsPath.h"
+#include "platform/NativePath.h"
 #include "platform/RunDirectory.h"
 
 #include <QDir>
@@ -117,8 +117,8 @@ bool sameContent(const QString& a, const QString& b)
 // name, so a core that appears at the last moment is never overwritten.
 InstallCoreResult moveWithoutReplacing(const QString& from, const QString& to)
 {
-    const fs::path source = toFsPath(from);
-    const fs::path target = toFsPath(to);
+    const fs::path source = nativepath::toFsPath(from);
+    const fs::path target = nativepath::toFsPath(to);
     std::error_code ec;
     fs::create_hard_link(source, target, ec);
     if (!ec) {

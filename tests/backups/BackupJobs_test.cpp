@@ -4,7 +4,7 @@
 #include "backups/BackupProgress.h"
 #include "core/SmallFileSystem.h"
 #include "core/TestFiles.h"
-#include "platform/ZipPath.h"
+#include "platform/NativePath.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -99,7 +99,7 @@ QString methodListing(const QString& archive)
 {
 #ifdef Q_OS_WIN
     int error = 0;
-    zip_t* zip = zip_open(toZipPath(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t* zip = zip_open(nativepath::toZipPath(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!zip)
         return {};
     QString listing;
@@ -151,7 +151,7 @@ QString restore(const QString& archive, const QString& server, const QString& fo
 void writeCrafted(const QString& path, const Entries& entries)
 {
     int error = 0;
-    zip_t* archive = zip_open(toZipPath(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t* archive = zip_open(nativepath::toZipPath(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     QVERIFY(archive);
     static const char data[] = "payload";
     for (const auto& [name, mode] : entries) {
