@@ -1,8 +1,8 @@
 #include "console/ConsoleLanguage.h"
 
+#include "config/IniFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
-#include "platform/IniFile.h"
 #include "platform/RunDirectory.h"
 #include "settings/Settings.h"
 

@@ -1,6 +1,6 @@
 #include "downloads/DownloadSettings.h"
 
-#include "platform/IniFile.h"
+#include "config/IniFile.h"
 #include "settings/Settings.h"
 
 namespace downloadsettings {

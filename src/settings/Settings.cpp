@@ -1,7 +1,7 @@
 #include "settings/Settings.h"
 
+#include "config/IniFile.h"
 #include "platform/Autostart.h"
-#include "platform/IniFile.h"
 #include "platform/RunDirectory.h"
 #include "settings/AutostartCommand.h"
 

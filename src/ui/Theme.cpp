@@ -1,6 +1,6 @@
 #include "ui/Theme.h"
 
-#include "platform/IniFile.h"
+#include "config/IniFile.h"
 #include "platform/RunDirectory.h"
 #include "ui/NavigationTable.h"
 #include "ui/ThemePictures.h"

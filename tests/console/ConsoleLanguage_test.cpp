@@ -1,8 +1,8 @@
+#include "config/IniFile.h"
 #include "console/ConsoleLanguage.h"
 #include "console/LanguageFileCache.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
-#include "platform/IniFile.h"
 #include "platform/RunDirectory.h"
 #include "settings/Settings.h"
 

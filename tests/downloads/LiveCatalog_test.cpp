@@ -1,9 +1,9 @@
+#include "config/IniFile.h"
 #include "core/DemoCatalogue.h"
 #include "downloads/DownloadManager.h"
 #include "downloads/DownloadSettings.h"
 #include "downloads/LiveApis.h"
 #include "downloads/LiveCatalog.h"
-#include "platform/IniFile.h"
 #include "platform/RunDirectory.h"
 #include "settings/Settings.h"
 

@@ -1,7 +1,7 @@
+#include "config/IniFile.h"
 #include "core/SmallFileSystem.h"
 #include "core/TestFiles.h"
 #include "platform/AtomicFile.h"
-#include "platform/IniFile.h"
 #include "platform/Logging.h"
 #include "platform/RunDirectory.h"
 #include "server/LaunchChecks.h"

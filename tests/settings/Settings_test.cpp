@@ -1,9 +1,9 @@
+#include "config/IniFile.h"
 #include "core/SmallFileSystem.h"
 #include "core/SystemCodePages.h"
 #include "core/TestFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
-#include "platform/IniFile.h"
 #include "platform/RunDirectory.h"
 #include "settings/Settings.h"
 

@@ -1,6 +1,6 @@
 #include "app/gui/LauncherController.h"
+#include "config/IniFile.h"
 #include "platform/CodePage.h"
-#include "platform/IniFile.h"
 #include "platform/RunDirectory.h"
 #include "ui/MainWindow.h"
 #include "ui/Navigation.h"

@@ -109,11 +109,6 @@ bool holdsExactly(const QByteArray& path, const QByteArray& bytes)
 }
 
 // errno as text, or what a refusal that sets none means.
-const char* failureText()
-{
-    return errno != 0 ? std::strerror(errno) : "refused";
-}
-
 bool rewriteFile(const QString& path, const QByteArray& bytes)
 {
     QString target;
@@ -195,7 +190,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
     errno = 0;
     if (rewriteFile(path, bytes))
         return true;
-    qCInfo(filesLog) << "rewrite failed, the old file is kept:" << path << failureText();
+    qCInfo(filesLog) << "rewrite failed, the old file is kept:" << path << lastSystemErrorText();
     return false;
 }
 
@@ -204,7 +199,7 @@ bool appendToFile(const QString& path, const QByteArray& bytes, const QByteArray
     errno = 0;
     if (appendBytes(path, bytes, separator))
         return true;
-    qCInfo(filesLog) << "append failed:" << path << failureText();
+    qCInfo(filesLog) << "append failed:" << path << lastSystemErrorText();
     return false;
 }
 

@@ -444,7 +444,7 @@ int ChildProcess::collect()
         rc = ::waitpid(static_cast<pid_t>(m_pid), &status, 0);
     } while (rc < 0 && errno == EINTR);
     if (rc != static_cast<pid_t>(m_pid)) {
-        qCInfo(processLog) << "pid" << m_pid << "could not be collected:" << std::strerror(errno);
+        qCInfo(processLog) << "pid" << m_pid << "could not be collected:" << lastSystemErrorText();
         return -1;
     }
     if (WIFEXITED(status)) {

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/Logging.h"
 #include "platform/RunDirectory.h"
 #include "platform/windows/PathChecks.h"
 
@@ -79,9 +80,7 @@ bool holdsExactly(const QString& path, const QByteArray& bytes)
     return file.readAll() == bytes;
 }
 
-} // namespace
-
-bool writeFileAtomically(const QString& path, const QByteArray& bytes)
+bool rewriteFile(const QString& path, const QByteArray& bytes)
 {
     QString target;
     if (!resolveWriteTarget(path, &target))
@@ -123,7 +122,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
     return true;
 }
 
-bool appendToFile(const QString& path, const QByteArray& bytes, const QByteArray& separator)
+bool appendBytes(const QString& path, const QByteArray& bytes, const QByteArray& separator)
 {
     QString target;
     if (!resolveWriteTarget(path, &target))
@@ -150,6 +149,26 @@ bool appendToFile(const QString& path, const QByteArray& bytes, const QByteArray
     }
     ok = ::CloseHandle(file) && ok;
     return ok;
+}
+
+} // namespace
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    ::SetLastError(0);
+    if (rewriteFile(path, bytes))
+        return true;
+    qCInfo(filesLog) << "rewrite failed, the old file is kept:" << path << lastSystemErrorText();
+    return false;
+}
+
+bool appendToFile(const QString& path, const QByteArray& bytes, const QByteArray& separator)
+{
+    ::SetLastError(0);
+    if (appendBytes(path, bytes, separator))
+        return true;
+    qCInfo(filesLog) << "append failed:" << path << lastSystemErrorText();
+    return false;
 }
 
 FileRead readFile(const QString& path, qint64 maxBytes)

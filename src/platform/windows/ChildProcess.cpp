@@ -1,5 +1,6 @@
 #include "platform/ChildProcess.h"
 
+#include "platform/Logging.h"
 #include "platform/windows/SystemText.h"
 
 #include <QDir>
@@ -155,8 +156,9 @@ void closePipe(PipePair& pair)
     }
 }
 
-void fill(ChildProcess::SpawnError* error, DWORD code)
+void fill(ChildProcess::SpawnError* error, DWORD code, const QString& program)
 {
+    qCInfo(processLog) << "not started:" << program << systemtext::errorMessage(code);
     if (!error)
         return;
     error->code = static_cast<int>(code);
@@ -181,7 +183,7 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const QString& program, const 
     PipePair input;
     PipePair output;
     if (!makePipe(false, &input) || !makePipe(true, &output)) {
-        fill(error, ::GetLastError());
+        fill(error, ::GetLastError(), program);
         closePipe(input);
         closePipe(output);
         return nullptr;
@@ -220,7 +222,7 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const QString& program, const 
     ::CloseHandle(output.client);
     input.client = output.client = INVALID_HANDLE_VALUE;
     if (!ok) {
-        fill(error, spawnError);
+        fill(error, spawnError, program);
         closePipe(input);
         closePipe(output);
         return nullptr;
@@ -239,6 +241,7 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const QString& program, const 
     child->m_pipes->wake = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     child->m_pipes->readOp.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     child->m_pipes->writeOp.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    qCInfo(processLog) << "started:" << program << arguments << "pid" << child->m_pid;
     return child;
 }
 
@@ -377,6 +380,10 @@ int ChildProcess::collect()
         return -1;
     DWORD code = 0;
     const bool ok = ::GetExitCodeProcess(m_pipes->process, &code) && code != STILL_ACTIVE;
+    if (ok)
+        qCInfo(processLog) << "pid" << m_pid << "exited with" << code;
+    else
+        qCInfo(processLog) << "pid" << m_pid << "could not be collected:" << lastSystemErrorText();
     ::CloseHandle(m_pipes->process);
     m_pipes->process = nullptr;
     return ok ? static_cast<int>(code) : -1;

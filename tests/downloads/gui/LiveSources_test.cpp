@@ -1,4 +1,5 @@
 #include "app/gui/LauncherController.h"
+#include "config/IniFile.h"
 #include "core/DemoCatalogue.h"
 #include "downloads/DownloadManager.h"
 #include "downloads/DownloadSettings.h"
@@ -6,7 +7,6 @@
 #include "downloads/LiveCatalog.h"
 #include "downloads/gui/CataloguePages.h"
 #include "downloads/gui/DownloadsFeature.h"
-#include "platform/IniFile.h"
 #include "platform/RunDirectory.h"
 #include "platform/Shell.h"
 #include "settings/Settings.h"

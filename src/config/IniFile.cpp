@@ -1,4 +1,4 @@
-#include "platform/IniFile.h"
+#include "config/IniFile.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
