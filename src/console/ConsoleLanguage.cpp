@@ -1,9 +1,9 @@
 #include "console/ConsoleLanguage.h"
 
-#include "config/IniFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/RunDirectory.h"
+#include "platform/common/IniFile.h"
 #include "settings/Settings.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "downloads/DownloadSettings.h"
 
-#include "config/IniFile.h"
+#include "platform/common/IniFile.h"
 #include "settings/Settings.h"
 
 namespace downloadsettings {

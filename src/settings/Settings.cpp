@@ -1,8 +1,8 @@
 #include "settings/Settings.h"
 
-#include "config/IniFile.h"
 #include "platform/Autostart.h"
 #include "platform/RunDirectory.h"
+#include "platform/common/IniFile.h"
 #include "settings/AutostartCommand.h"
 
 namespace settings {

@@ -1,9 +1,9 @@
 #include "tasks/TaskFile.h"
 
-#include "config/IniFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/RunDirectory.h"
+#include "platform/common/IniFile.h"
 
 #include <QHash>
 
@@ -26,7 +26,7 @@ QString oneLine(QString value)
 }
 
 // The values of the three task keys by section, read in one pass; the first occurrence of a key in a
-// section wins and values lose their blanks and one pair of quotes, as config/IniFile.h reads them.
+// section wins and values lose their blanks and one pair of quotes, as platform/common/IniFile.h reads them.
 // One pass, because a lookup per key would read the whole file again for every task.
 QHash<QString, QHash<QString, QString>> taskSections(const QString& text)
 {

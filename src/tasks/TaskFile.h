@@ -6,7 +6,7 @@
 #include <QString>
 
 // panel/task.ini: section "任务" with "数量", then one section "1", "2", … per task with "指令",
-// "执行时间" and "任务备注" (GBK, profile-file rules of config/IniFile.h).
+// "执行时间" and "任务备注" (GBK, profile-file rules of platform/common/IniFile.h).
 namespace taskfile {
 
 QString defaultPath();

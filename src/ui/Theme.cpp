@@ -1,7 +1,7 @@
 #include "ui/Theme.h"
 
-#include "config/IniFile.h"
 #include "platform/RunDirectory.h"
+#include "platform/common/IniFile.h"
 #include "ui/NavigationTable.h"
 #include "ui/ThemePictures.h"
 #include "ui/ThemeRoles.h"

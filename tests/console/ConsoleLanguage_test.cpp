@@ -1,9 +1,9 @@
-#include "config/IniFile.h"
 #include "console/ConsoleLanguage.h"
 #include "console/LanguageFileCache.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/RunDirectory.h"
+#include "platform/common/IniFile.h"
 #include "settings/Settings.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "config/IniFile.h"
 #include "core/DemoCatalogue.h"
 #include "downloads/DownloadManager.h"
 #include "downloads/DownloadSettings.h"
 #include "downloads/LiveApis.h"
 #include "downloads/LiveCatalog.h"
 #include "platform/RunDirectory.h"
+#include "platform/common/IniFile.h"
 #include "settings/Settings.h"
 
 #include <QCryptographicHash>

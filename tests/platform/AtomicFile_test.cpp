@@ -1,9 +1,9 @@
-#include "config/IniFile.h"
 #include "core/SmallFileSystem.h"
 #include "core/TestFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/Logging.h"
 #include "platform/RunDirectory.h"
+#include "platform/common/IniFile.h"
 #include "server/LaunchChecks.h"
 #include "settings/Settings.h"
 

@@ -1,10 +1,10 @@
-#include "config/IniFile.h"
 #include "core/SmallFileSystem.h"
 #include "core/SystemCodePages.h"
 #include "core/TestFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/RunDirectory.h"
+#include "platform/common/IniFile.h"
 #include "settings/Settings.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/gui/LauncherController.h"
-#include "config/IniFile.h"
 #include "platform/CodePage.h"
 #include "platform/RunDirectory.h"
+#include "platform/common/IniFile.h"
 #include "ui/MainWindow.h"
 #include "ui/Navigation.h"
 #include "ui/Theme.h"

@@ -1,5 +1,4 @@
 #include "app/gui/LauncherController.h"
-#include "config/IniFile.h"
 #include "core/DemoCatalogue.h"
 #include "downloads/DownloadManager.h"
 #include "downloads/DownloadSettings.h"
@@ -9,6 +8,7 @@
 #include "downloads/gui/DownloadsFeature.h"
 #include "platform/RunDirectory.h"
 #include "platform/Shell.h"
+#include "platform/common/IniFile.h"
 #include "settings/Settings.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The launcher's INI format, the same on every system (GBK, CRLF, the profile-file rules);
+// it sits in common/ because no system has its own form of it.
+
 #include <QList>
 #include <QString>
 

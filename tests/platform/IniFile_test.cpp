@@ -1,6 +1,6 @@
-#include "config/IniFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
+#include "platform/common/IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "config/IniFile.h"
+#include "platform/common/IniFile.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
